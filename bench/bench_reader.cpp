@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/paths.h"
+#include "base/paths.h"
 #include "log/model.h"
 #include "log/reader.h"
-#include "platform.h"
-#include "shell/runstate.h"
-#include "shell/text.h"
+#include "base/platform.h"
+#include "base/runstate.h"
+#include "base/text.h"
 #ifdef _WIN32
 #include <psapi.h>
 #else

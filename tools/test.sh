@@ -5,6 +5,10 @@ cd "$(dirname "$0")/.."
 source tools/deps.sh
 ku_install_deps
 
+status=0
+# Includes stay on their floors (named by file and include before any compiler runs).
+python3 tools/check-floors.py || status=1
+
 cmake --preset native >/dev/null
 cmake --build --preset native
 cmake --preset win32 >/dev/null
@@ -12,7 +16,6 @@ cmake --build --preset win32
 cmake --preset win64 >/dev/null
 cmake --build --preset win64
 
-status=0
 tests/check-exe.sh build/win32/src/KUNINST.EXE || status=1
 ctest --preset native -j2 || status=1
 

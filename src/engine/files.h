@@ -17,10 +17,10 @@ int RemoveDirectoryEntry(const char *path);
 // .GID and .FTS companions the help system made beside it.
 void RemoveInstalledFile(const char *path);
 
-// RemoveOrRestoreFile - removes a file (restoring it from backupPath when restore is wanted and a
-// backup is named) or every file a wildcard pattern matches. Returns 0 when a "*.*" pattern over
-// a protected directory (short, Windows or system) was refused, 1 otherwise.
-int RemoveOrRestoreFile(const char *path, const char *backupPath, bool restore);
+// RemoveMatchingFiles - removes every file (not folder) that the wildcard pattern matches. Returns
+// 0, removing nothing, when the pattern is refused: a "*.*" pattern over a protected directory
+// (short, Windows or system) or a pattern without a directory part; 1 otherwise.
+int RemoveMatchingFiles(const char *pattern);
 
 // RemoveDirectoryTree - removes directory (no trailing backslash): with full removal every file
 // and folder in it, otherwise only the folders that are or become empty. Names beginning with "."

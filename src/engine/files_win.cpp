@@ -5,11 +5,10 @@
 #include <cstring>
 #include <string_view>
 
-#include "engine/paths.h"
-#include "engine/replace.h"
+#include "base/paths.h"
 #include "log/model.h"
-#include "shell/runstate.h"
-#include "shell/text.h"
+#include "base/runstate.h"
+#include "base/text.h"
 
 int SetNormalAttributes(const char *path, uint32_t attributes) {
     return SetFileAttributesA(path, attributes ? attributes : FILE_ATTRIBUTE_NORMAL) ? 0 : 1;
@@ -95,16 +94,11 @@ static void RemoveMatches(const char *pattern, std::string_view directory) {
     FindClose(search);
 }
 
-int RemoveOrRestoreFile(const char *path, const char *backupPath, bool restore) {
-    if (!strchr(path, '*') && !strchr(path, '?')) {
-        RemoveInstalledFile(path);
-        if (restore && backupPath && backupPath[0]) CopyBack(backupPath, path);
-        return 1;
-    }
-    size_t directoryLength = static_cast<size_t>(FileNamePart(path) - path);
+int RemoveMatchingFiles(const char *pattern) {
+    size_t directoryLength = static_cast<size_t>(FileNamePart(pattern) - pattern);
     if (directoryLength) directoryLength--;  // the directory part ends before the last backslash
-    if (IsProtectedPattern(path, directoryLength)) return 0;
-    RemoveMatches(path, std::string_view(path, directoryLength));  // never restored from a backup
+    if (IsProtectedPattern(pattern, directoryLength)) return 0;
+    RemoveMatches(pattern, std::string_view(pattern, directoryLength));
     return 1;
 }
 

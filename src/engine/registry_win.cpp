@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "engine/files.h"
-#include "engine/paths.h"
+#include "base/paths.h"
 #include "engine/regdata.h"
-#include "shell/text.h"
+#include "base/text.h"
 
 // Query value, set value, create subkey, enumerate subkeys, notify, create link.
 static const REGSAM KEY_ACCESS = 0x3F;

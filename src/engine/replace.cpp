@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "engine/paths.h"
-#include "shell/text.h"
+#include "base/paths.h"
+#include "base/text.h"
 
 // One counter for the whole run, so that consecutive replacements never reuse a number.
 static uint16_t replacementCounter;

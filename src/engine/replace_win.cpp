@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "engine/files.h"
-#include "engine/paths.h"
+#include "base/paths.h"
 #include "engine/replace.h"
-#include "shell/runstate.h"
-#include "shell/text.h"
+#include "base/runstate.h"
+#include "base/text.h"
 
 // Asks the system to move the staged copy onto target during the next restart. The target still
 // exists then, so the move must be allowed to replace it: without that both Windows NT and the

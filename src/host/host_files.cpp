@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "host/host.h"
-#include "shell/text.h"
+#include "base/text.h"
 
 namespace {
 

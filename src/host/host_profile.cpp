@@ -7,7 +7,7 @@
 #include <string>
 
 #include "host/host.h"
-#include "shell/text.h"
+#include "base/text.h"
 
 namespace {
 

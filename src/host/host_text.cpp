@@ -38,8 +38,8 @@ struct BuiltInMessage {
     const char *text;
 };
 constexpr BuiltInMessage kMessages[] = {
-#define MESSAGE(id, text) {id, text},
-#include "resources/messages.def"
+#define MESSAGE(name, id, text) {id, text},
+#include "base/messages.def"
 #undef MESSAGE
 };
 }  // namespace

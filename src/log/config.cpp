@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/paths.h"
+#include "base/paths.h"
 #include "log/model.h"
 #include "log/scan.h"
-#include "shell/text.h"
+#include "base/text.h"
 
 namespace {
 constexpr std::string_view kIniFile = "INI File: ";

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform.h"
+#include "base/platform.h"
 
 enum : int32_t { READ_BLOCK_SIZE = 1024 };
 

@@ -5,13 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/paths.h"
+#include "base/paths.h"
 #include "log/linereader.h"
 #include "log/model.h"
 #include "log/scan.h"
-#include "shell/runstate.h"
-#include "shell/settings.h"
-#include "shell/text.h"
+#include "base/runstate.h"
+#include "base/messages.h"
+#include "base/text.h"
 
 namespace {
 constexpr std::string_view kSectionMark = "*** ";

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform.h"
+#include "base/platform.h"
 
 enum : int32_t { LOG_LINE_SIZE = 256 };  // 255 characters and the terminator
 

@@ -1,7 +1,7 @@
 #include "shell/background.h"
 
-#include "shell/pump.h"
-#include "shell/runstate.h"
+#include "base/pump.h"
+#include "base/runstate.h"
 #include "shell/settings.h"
 
 const char kMainWindowClass[] = "QXRVUninstall";

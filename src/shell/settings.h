@@ -1,23 +1,12 @@
-// Settings file and message texts: the message lookup, the gradient settings and the band colours
-// of the background, the title font and the gradient palette.
+// Settings file: the gradient settings and the band colours of the background, the title font and
+// the gradient palette.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
-#include "platform.h"
-#include "shell/message_ids.h"
+#include "base/platform.h"
 
 enum : int { GRADIENT_BANDS = 96 };
-
-// LoadMessageText - the text of message id: "Msg<id>" of [Language] in the settings file with each
-// "|" made a line break (CR LF), or the built-in text when the key is missing or holds only DEL.
-// Never writes more than size bytes: a text that grows past the buffer is cut, and a line break
-// that does not fit whole is left out with everything after it.
-void LoadMessageText(HINSTANCE instance, int id, char *buffer, size_t size);
-
-// ExpandLineBreaks - replaces every "|" of the terminated text in buffer by CR LF within size
-// bytes, cutting as LoadMessageText describes.
-void ExpandLineBreaks(char *buffer, size_t size);
 
 // ReadGradientSettings - reads the start and end colours and No Background from [Settings].
 void ReadGradientSettings();

@@ -1,7 +1,7 @@
 // The title font and the gradient palette: built once at start-up, before any window exists.
 #include <cstring>
 
-#include "shell/runstate.h"
+#include "base/runstate.h"
 #include "shell/settings.h"
 
 namespace {

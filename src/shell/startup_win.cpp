@@ -6,14 +6,15 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/paths.h"
+#include "base/paths.h"
 #include "engine/replace.h"
 #include "log/model.h"
 #include "log/reader.h"
 #include "shell/background.h"
-#include "shell/runstate.h"
+#include "base/runstate.h"
+#include "base/messages.h"
 #include "shell/settings.h"
-#include "shell/text.h"
+#include "base/text.h"
 #include "ui/dialog_ids.h"
 #include "ui/widen.h"
 #include "ui/wizard.h"

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "log/model.h"
-#include "shell/text.h"
+#include "base/text.h"
 
 WizardState wizardState;
 

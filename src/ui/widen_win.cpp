@@ -1,6 +1,6 @@
 #include "ui/widen.h"
 
-#include "shell/runstate.h"
+#include "base/runstate.h"
 #include "ui/pages.h"
 
 Ctl3dSubclassDlgExProc ctl3dSubclassDlgEx;

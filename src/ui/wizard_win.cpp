@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "log/model.h"
-#include "shell/pump.h"
-#include "shell/runstate.h"
-#include "shell/settings.h"
-#include "shell/text.h"
+#include "base/pump.h"
+#include "base/runstate.h"
+#include "base/messages.h"
+#include "base/text.h"
 #include "ui/dialog_ids.h"
 #include "ui/pages.h"
 #include "ui/widen.h"

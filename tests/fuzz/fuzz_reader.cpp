@@ -8,8 +8,8 @@
 
 #include "log/model.h"
 #include "log/reader.h"
-#include "platform.h"
-#include "shell/runstate.h"
+#include "base/platform.h"
+#include "base/runstate.h"
 
 namespace {
 constexpr char kLog[] = "C:\\KULOG\\APP\\INSTALL.LOG";

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "shell/background.h"
-#include "shell/runstate.h"
+#include "base/runstate.h"
 #include "shell/settings.h"
 #include "test_folder.h"
 

@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "engine/files.h"
+#include "uninstall/restore.h"
 #include "engine_sandbox.h"
 #include "log/model.h"
-#include "shell/runstate.h"
-#include "shell/text.h"
+#include "base/runstate.h"
+#include "base/text.h"
 
 using sandbox::Exists;
 

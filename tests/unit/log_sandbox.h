@@ -13,8 +13,8 @@
 #include "log/dump.h"
 #include "log/model.h"
 #include "log/reader.h"
-#include "platform.h"
-#include "shell/runstate.h"
+#include "base/platform.h"
+#include "base/runstate.h"
 
 namespace logtest {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "log/model.h"
-#include "shell/text.h"
+#include "base/text.h"
 #include "ui/pages.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/paths.h"
+#include "base/paths.h"
 
 TEST(Paths, FileNamePart) {
     struct Case {

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "engine/paths.h"
-#include "shell/text.h"
+#include "base/paths.h"
+#include "base/text.h"
 
 namespace {
 const char kRoot[] = "C:\\kutest-paths";

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform.h"
+#include "base/platform.h"
 #include "test_folder.h"
 
 namespace {

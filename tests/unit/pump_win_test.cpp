@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "shell/pump.h"
+#include "base/pump.h"
 
 namespace {
 std::vector<UINT> dispatched;

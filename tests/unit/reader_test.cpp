@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "engine/paths.h"
+#include "base/paths.h"
 #include "log_sandbox.h"
-#include "shell/text.h"
+#include "base/text.h"
 
 using namespace logtest;
 

@@ -8,7 +8,7 @@
 #include "engine/registry.h"
 #include "engine_sandbox.h"
 #include "log/model.h"
-#include "shell/text.h"
+#include "base/text.h"
 
 namespace {
 const char kBase[] = "Software\\kutest-registry";

@@ -7,10 +7,11 @@
 #include <string>
 
 #include "engine/files.h"
-#include "engine/paths.h"
+#include "uninstall/restore.h"
+#include "base/paths.h"
 #include "engine/replace.h"
 #include "engine_sandbox.h"
-#include "shell/runstate.h"
+#include "base/runstate.h"
 
 using sandbox::Exists;
 using sandbox::ReadFile;

@@ -4,8 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "platform.h"
-#include "shell/runstate.h"
+#include "base/platform.h"
+#include "base/runstate.h"
+#include "base/messages.h"
 #include "shell/settings.h"
 #include "test_folder.h"
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "platform.h"
-#include "shell/text.h"
+#include "base/platform.h"
+#include "base/text.h"
 
 TEST(Text, CopyTextCutsAndTerminates) {
     struct Case {

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "log/model.h"
-#include "shell/runstate.h"
-#include "shell/text.h"
+#include "base/runstate.h"
+#include "base/text.h"
 #include "ui/dialog_ids.h"
 #include "ui/pages.h"
 #include "ui/widen.h"

@@ -16,8 +16,8 @@ namespace {
 // The built-in message table, the same list the program's string table is made from.
 const std::map<int, std::string> &Messages() {
     static const std::map<int, std::string> table = {
-#define MESSAGE(id, text) {id, text},
-#include "resources/messages.def"
+#define MESSAGE(name, id, text) {id, text},
+#include "base/messages.def"
 #undef MESSAGE
     };
     return table;

@@ -7,7 +7,7 @@
 #include "log/dump.h"
 #include "log/model.h"
 #include "log/reader.h"
-#include "shell/runstate.h"
+#include "base/runstate.h"
 #include "watch.h"
 
 static const char kUsage[] =

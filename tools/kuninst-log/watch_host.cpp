@@ -1,8 +1,8 @@
 // kuninst-log natively: the host layer's file root, recorded captions and message boxes.
 #include <cstring>
 
-#include "platform.h"
-#include "shell/runstate.h"
+#include "base/platform.h"
+#include "base/runstate.h"
 #include "watch.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // the reader's message box with OK after noting it, so that the tool never waits for a user.
 #include <windows.h>
 
-#include "shell/runstate.h"
+#include "base/runstate.h"
 #include "shell/startup.h"
 #include "watch.h"
 

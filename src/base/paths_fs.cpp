@@ -1,10 +1,10 @@
-#include "engine/paths.h"
+#include "base/paths.h"
 
 #include <cctype>
 #include <cstring>
 
-#include "platform.h"
-#include "shell/text.h"
+#include "base/platform.h"
+#include "base/text.h"
 
 bool FileExists(const char *path) {
     return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;

@@ -1,4 +1,4 @@
-#include "shell/pump.h"
+#include "base/pump.h"
 
 void DispatchWaitingMessages(PumpFilter filter) {
     MSG message;

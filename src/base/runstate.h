@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform.h"
+#include "base/platform.h"
 
 enum : int32_t { PLATFORM_NT = 1, PLATFORM_OTHER = 2 };
 

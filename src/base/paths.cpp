@@ -1,8 +1,8 @@
-#include "engine/paths.h"
+#include "base/paths.h"
 
 #include <cstring>
 
-#include "shell/text.h"
+#include "base/text.h"
 
 const char *FileNamePart(const char *path) {
     const char *slash = strrchr(path, '\\');

@@ -1,10 +1,10 @@
-#include "shell/text.h"
+#include "base/text.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
-#include "platform.h"
+#include "base/platform.h"
 
 bool CopyText(char *dst, size_t size, std::string_view src) {
     if (size == 0) return src.empty();

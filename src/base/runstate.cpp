@@ -1,0 +1,3 @@
+#include "base/runstate.h"
+
+RunState runState;
