@@ -135,14 +135,35 @@ bool MapPath(LPCSTR path, std::string &mapped) {
     return true;
 }
 
-bool Matches(const char *pattern, const char *name) {
-    if (*pattern == '\0') return *name == '\0';
-    if (*pattern == '*') return Matches(pattern + 1, name) || (*name && Matches(pattern, name + 1));
-    if (*name == '\0') return false;
-    if (*pattern != '?' && CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, pattern, 1, name, 1) != CSTR_EQUAL)
-        return false;
-    return Matches(pattern + 1, name + 1);
+bool SameCharNoCase(char a, char b) {
+    return CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, &a, 1, &b, 1) == CSTR_EQUAL;
 }
+
+// Whether name matches pattern ('*' any run, '?' one character), without regard to case. Greedy
+// with one resume point: on a mismatch only the last '*' takes one more character, so the time
+// stays proportional to the lengths' product however many '*' the pattern holds.
+bool Matches(const char *pattern, const char *name) {
+    const char *starPattern = nullptr;  // just after the last '*' seen
+    const char *starName = nullptr;     // where that '*' stopped taking characters
+    while (*name) {
+        if (*pattern == '*') {
+            starPattern = ++pattern;
+            starName = name;
+        } else if (*pattern && (*pattern == '?' || SameCharNoCase(*pattern, *name))) {
+            pattern++;
+            name++;
+        } else if (starPattern) {
+            pattern = starPattern;
+            name = ++starName;
+        } else {
+            return false;
+        }
+    }
+    while (*pattern == '*') pattern++;
+    return *pattern == '\0';
+}
+
+bool HasWildcard(const std::string &part) { return part.find_first_of("*?") != std::string::npos; }
 
 DWORD AttributesOf(const struct stat &info) {
     DWORD attributes = S_ISDIR(info.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
@@ -199,6 +220,10 @@ HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA *found) {
     std::vector<std::string> parts;
     if (!pattern || hostRoot.empty() || !AbsoluteWindowsPath(pattern, drive, parts) || parts.empty())
         return INVALID_HANDLE_VALUE;
+    // As on Windows: a pattern ending in a backslash names no entry, and wildcards act only in the
+    // last component (a directory part holding one is an invalid name, refused without a search).
+    if (IsSeparator(pattern[strlen(pattern) - 1])) return INVALID_HANDLE_VALUE;
+    if (std::any_of(parts.begin(), parts.end() - 1, HasWildcard)) return INVALID_HANDLE_VALUE;
     std::string namePattern = parts.back();
     std::string folder = hostRoot + "/" + drive;
     for (size_t i = 0; i + 1 < parts.size(); i++) folder += "/" + StoredName(folder, parts[i]);

@@ -10,7 +10,7 @@ build=build/fuzz
 cmake -S . -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKU_FLAVOUR=native -DKU_FUZZ=ON >/dev/null
 # target: seed corpus folder
-targets=(fuzz_reader:tests/unit/logs)
+targets=(fuzz_reader:tests/unit/logs,tests/fuzz/seeds/reader)
 names=()
 for entry in "${targets[@]}"; do names+=("${entry%%:*}"); done
 cmake --build "$build" -j2 --target "${names[@]}"
@@ -25,7 +25,7 @@ for entry in "${targets[@]}"; do
     echo "fuzz: $name for ${share}s"
     # New inputs go to the first folder; the seeds in the repository are only read.
     if ! "$build/tests/fuzz/$name" -max_total_time="$share" -max_len=16384 -timeout=10 -rss_limit_mb=2048 \
-        -print_final_stats=1 -artifact_prefix="$build/findings/$name-" "$corpus" "$seeds" \
+        -print_final_stats=1 -artifact_prefix="$build/findings/$name-" "$corpus" ${seeds//,/ } \
         > "$build/$name.out" 2>&1; then
         tail -40 "$build/$name.out"
         echo "fuzz: $name FAILED; the input is in $build/findings" >&2
