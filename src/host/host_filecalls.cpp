@@ -5,12 +5,24 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "host/host.h"
 
 namespace {
 char driveTypes[26];  // 0: not set by a test
+
+// The file served from memory: one at a time, under a handle no descriptor reaches.
+constexpr HFILE kServedHandle = 0x7FFF0000;
+struct Served {
+    std::string path;  // empty: none
+    const char *data = nullptr;
+    size_t size = 0;
+    size_t position = 0;
+    bool open = false;
+} served;
 
 bool MapFile(LPCSTR path, char (&host)[1024]) { return HostMapPath(path, host, sizeof host); }
 
@@ -34,7 +46,20 @@ UINT ReturnText(const char *text, LPSTR buffer, UINT size) {
 }
 }  // namespace
 
+void HostServeFile(LPCSTR path, const void *data, size_t size) {
+    served = Served{};
+    if (!path) return;
+    served.path = path;
+    served.data = static_cast<const char *>(data);
+    served.size = size;
+}
+
 HFILE _lopen(LPCSTR path, int mode) {
+    if (path && !served.path.empty() && !served.open && (mode & 3) == OF_READ && lstrcmpiA(path, served.path.c_str()) == 0) {
+        served.open = true;
+        served.position = 0;
+        return kServedHandle;
+    }
     char host[1024];
     if (!MapFile(path, host) || IsFolder(host)) return HFILE_ERROR;
     int flags = (mode & 3) == OF_WRITE ? O_WRONLY : (mode & 3) == OF_READWRITE ? O_RDWR : O_RDONLY;
@@ -50,6 +75,12 @@ HFILE _lcreat(LPCSTR path, int) {
 }
 
 UINT _lread(HFILE file, void *buffer, UINT count) {
+    if (file == kServedHandle && served.open) {
+        size_t n = std::min<size_t>(count, served.size - served.position);
+        if (n) memcpy(buffer, served.data + served.position, n);
+        served.position += n;
+        return static_cast<UINT>(n);
+    }
     ssize_t n = read(file, buffer, count);
     return n < 0 ? static_cast<UINT>(HFILE_ERROR) : static_cast<UINT>(n);
 }
@@ -59,7 +90,13 @@ UINT _lwrite(HFILE file, LPCSTR buffer, UINT count) {
     return n < 0 ? static_cast<UINT>(HFILE_ERROR) : static_cast<UINT>(n);
 }
 
-HFILE _lclose(HFILE file) { return close(file) == 0 ? 0 : HFILE_ERROR; }
+HFILE _lclose(HFILE file) {
+    if (file == kServedHandle && served.open) {
+        served.open = false;
+        return 0;
+    }
+    return close(file) == 0 ? 0 : HFILE_ERROR;
+}
 
 BOOL CreateDirectoryA(LPCSTR path, SECURITY_ATTRIBUTES *) {
     char host[1024];

@@ -238,12 +238,16 @@ HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA *found) {
     }
     // As on Windows, "*.*" also matches names without a dot.
     if (namePattern == "*.*") namePattern = "*";
+    // Every alias holds a '~', so a plain name without one matches long names only; the aliases
+    // (each a pass over the folder) are then made only for the entries found.
+    bool aliasMayMatch = namePattern.find_first_of("*?~") != std::string::npos;
     Search *search = new Search;
     for (size_t i = 0; i < names.size(); i++) {
         struct stat info;
+        bool matched = Matches(namePattern.c_str(), names[i].c_str());
+        if (!matched && !aliasMayMatch) continue;
         std::string alias = ShortAlias(names, i);
-        if (!Matches(namePattern.c_str(), names[i].c_str()) && (alias.empty() || !Matches(namePattern.c_str(), alias.c_str())))
-            continue;
+        if (!matched && (alias.empty() || !Matches(namePattern.c_str(), alias.c_str()))) continue;
         if (stat((folder + "/" + names[i]).c_str(), &info) != 0) continue;
         WIN32_FIND_DATAA data = {};
         data.dwFileAttributes = AttributesOf(info);
