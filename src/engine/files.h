@@ -18,8 +18,9 @@ int RemoveDirectoryEntry(const char *path);
 void RemoveInstalledFile(const char *path);
 
 // RemoveMatchingFiles - removes every file (not folder) that the wildcard pattern matches. Returns
-// 0, removing nothing, when the pattern is refused: a "*.*" pattern over a protected directory
-// (short, Windows or system) or a pattern without a directory part; 1 otherwise.
+// 0, removing nothing, when the pattern is refused: a pattern for every entry ("*.*", "*") over a
+// protected directory (short, or the Windows or system directory in any written form) or a
+// pattern without a directory part; 1 otherwise.
 int RemoveMatchingFiles(const char *pattern);
 
 // RemoveDirectoryTree - removes directory (no trailing backslash): with full removal every file

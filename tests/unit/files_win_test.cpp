@@ -135,6 +135,42 @@ TEST_F(FilesWin, StarDotStarSparesShortAndSystemFolders) {
     DeleteFileA(sentinel.c_str());
 }
 
+// A protected folder is known in every form that names it: short names, "." and "..", a doubled
+// backslash; and "*" stands for every entry as "*.*" does.
+TEST_F(FilesWin, ProtectedFolderInEveryWrittenForm) {
+    Make({"Sys Folder\\", "Sys Folder\\driver.sys", "Sys Folder\\sub\\", "Sys Folder\\sub\\keep.txt", "Other\\"});
+    std::string folder = kRoot + "\\Sys Folder";
+    CopyText(systemDirectory, folder);
+    char shortBuffer[MAX_PATH];
+    DWORD n = GetShortPathNameA(folder.c_str(), shortBuffer, sizeof shortBuffer);
+    ASSERT_TRUE(n > 0 && n < sizeof shortBuffer) << GetLastError();
+    std::string shortForm(shortBuffer, n);
+    ASSERT_NE(shortForm, folder) << "no short names on this file system";
+    const std::string forms[] = {folder, shortForm, folder + "\\.", kRoot + "\\Other\\..\\SYS FOLDER",
+                                 kRoot + "\\.\\Sys Folder\\", shortForm + "\\sub\\.."};
+    for (const std::string &form : forms) {
+        for (const char *name : {"\\*.*", "\\*", "\\**"}) {
+            std::string pattern = form + name;
+            EXPECT_EQ(RemoveOrRestoreFile(pattern.c_str(), "", false), 0) << pattern;
+        }
+        RemoveDirectoryTree(form.c_str(), true);
+        Expect({"Sys Folder\\driver.sys", "Sys Folder\\sub\\keep.txt"}, {}, form.c_str());
+    }
+
+    // The root of the drive, written so that the text is long enough to pass the length rule.
+    std::string sentinel = "C:\\kutest-files-root.tmp";
+    ASSERT_TRUE(sandbox::WriteFile(sentinel, "x"));
+    for (const std::string &root : {kRoot + "\\..", std::string("C:\\."), std::string("C:\\\\")})
+        EXPECT_EQ(RemoveOrRestoreFile((root + "\\*").c_str(), "", false), 0) << root;
+    EXPECT_TRUE(Exists(sentinel)) << "files in the root removed";
+    DeleteFileA(sentinel.c_str());
+
+    // An ordinary folder is still emptied by "*".
+    Make({"Other\\a.txt"});
+    EXPECT_EQ(RemoveOrRestoreFile((kRoot + "\\Other\\*").c_str(), "", false), 1);
+    Expect({"Other"}, {"Other\\a.txt"}, "* in an ordinary folder");
+}
+
 TEST_F(FilesWin, TreeWithAndWithoutFullRemoval) {
     const std::vector<std::string> tree = {"T\\", "T\\empty\\", "T\\empty\\deeper\\", "T\\a\\", "T\\a\\b\\",
                                            "T\\a\\b\\file.txt", "T\\top.txt", "T\\ro.txt"};
