@@ -25,5 +25,7 @@ int RemoveMatchingFiles(const char *pattern);
 
 // RemoveDirectoryTree - removes directory (no trailing backslash): with full removal every file
 // and folder in it, otherwise only the folders that are or become empty. Names beginning with "."
-// are passed over; the Windows and system directories are never touched, at any depth.
+// are passed over; the Windows and system directories are never touched, at any depth. A junction
+// or directory link is never gone through: with full removal the link itself goes, otherwise it
+// stays.
 void RemoveDirectoryTree(const char *directory, bool fullRemoval);

@@ -132,6 +132,17 @@ int RemoveMatchingFiles(const char *pattern) {
     return 1;
 }
 
+// Whether attributes are those of a junction or a symbolic link: its contents live elsewhere,
+// outside what the log names, so a tree walk must never go through it.
+static bool IsLink(DWORD attributes) {
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+// A linked folder goes as a link, with full removal only; what it points to stays.
+static void RemoveLinkedFolder(const char *path, bool fullRemoval) {
+    if (fullRemoval) RemoveDirectoryA(path);  // removes the link itself; a failure leaves it
+}
+
 // One entry of a tree: folders (except names beginning with ".") are removed in turn, files only
 // with full removal. An entry whose path would not fit the working buffer is skipped.
 static void RemoveTreeEntry(const char *directory, const WIN32_FIND_DATAA &found, bool fullRemoval) {
@@ -140,10 +151,13 @@ static void RemoveTreeEntry(const char *directory, const WIN32_FIND_DATAA &found
     if (isDirectory && found.cFileName[0] == '.') return;  // ".", ".." and hidden folders stay
     if (!isDirectory && !fullRemoval) return;
     if (!JoinPath(path, directory, found.cFileName)) return;
-    if (isDirectory) {
+    if (isDirectory && IsLink(found.dwFileAttributes)) {
+        RemoveLinkedFolder(path, fullRemoval);
+    } else if (isDirectory) {
         RemoveDirectoryTree(path, fullRemoval);
     } else {
-        SetNormalAttributes(path, 0);
+        // A link to a file goes as it is: resetting its attributes could reach the file it names.
+        if (!IsLink(found.dwFileAttributes)) SetNormalAttributes(path, 0);
         RemoveFile(path);
     }
 }
@@ -151,6 +165,10 @@ static void RemoveTreeEntry(const char *directory, const WIN32_FIND_DATAA &found
 void RemoveDirectoryTree(const char *directory, bool fullRemoval) {
     // Checked at every level, so system folders inside a tree are never emptied or removed.
     if (strlen(directory) < 4 || IsProtectedFolder(directory)) return;
+    if (IsLink(GetFileAttributesA(directory))) {
+        RemoveLinkedFolder(directory, fullRemoval);
+        return;
+    }
     char pattern[PATH_WORK_SIZE];
     if (JoinPath(pattern, directory, "*.*")) {
         WIN32_FIND_DATAA found;

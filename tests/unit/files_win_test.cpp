@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -194,6 +195,46 @@ TEST_F(FilesWin, DotFoldersAndSystemFoldersStay) {
         RemoveDirectoryTree(folder.c_str(), true);
     EXPECT_TRUE(Exists(sentinel)) << "the Windows directory was emptied";
     DeleteFileA(sentinel.c_str());
+}
+
+// Folders joined by links (made by the test run from the Linux side, tests/unit/helpers): a tree
+// removal never goes through a link, and with full removal it removes the link itself.
+TEST_F(FilesWin, TreeRemovalNeverGoesThroughALink) {
+    const std::string links = "C:\\kutest-links";
+    DWORD attributes = GetFileAttributesA((links + "\\tree\\link").c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        sandbox::RemoveTree(links);
+        GTEST_SKIP() << "no linked folders (made by the ctest fixture unit_links_setup): attributes " << std::hex
+                     << attributes;
+    }
+    ASSERT_EQ(attributes & FILE_ATTRIBUTE_DIRECTORY, static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
+    const std::vector<std::string> outside = {"\\outside\\keep.txt", "\\outside\\inner\\keep.txt",
+                                              "\\outside\\empty"};
+    auto expectOutside = [&](const char *context) {
+        for (const std::string &name : outside) EXPECT_TRUE(Exists(links + name)) << context << ": " << name << " removed";
+    };
+
+    RemoveDirectoryTree((links + "\\tree").c_str(), false);
+    expectOutside("empty-only removal of a tree holding links");
+    EXPECT_TRUE(Exists(links + "\\tree\\link")) << "empty-only removal removed a link";
+    RemoveDirectoryTree((links + "\\toplink").c_str(), false);
+    expectOutside("empty-only removal of a link");
+    EXPECT_TRUE(Exists(links + "\\toplink"));
+
+    // Whether the system removes a directory link itself (Windows does; Wine 8 refuses, taking the
+    // link for the directory it names): the full removal's links go exactly when it does.
+    bool linksRemovable = RemoveDirectoryA((links + "\\probe").c_str()) != 0;
+    RemoveDirectoryTree((links + "\\tree").c_str(), true);
+    expectOutside("full removal of a tree holding links");
+    EXPECT_EQ(Exists(links + "\\tree\\link"), !linksRemovable) << "links removable: " << linksRemovable;
+    EXPECT_EQ(Exists(links + "\\tree\\sub\\deeper"), !linksRemovable) << "links removable: " << linksRemovable;
+    EXPECT_FALSE(Exists(links + "\\tree\\own.txt"));
+    EXPECT_EQ(Exists(links + "\\tree"), !linksRemovable) << "links removable: " << linksRemovable;
+    RemoveDirectoryTree((links + "\\toplink").c_str(), true);
+    expectOutside("full removal of a link");
+    EXPECT_EQ(Exists(links + "\\toplink"), !linksRemovable) << "links removable: " << linksRemovable;
+    if (!linksRemovable) std::cout << "[   NOTE   ] the system does not remove directory links: they stayed\n";
+    sandbox::RemoveTree(links);
 }
 
 TEST_F(FilesWin, EntriesBeyondThePathBufferAreSkipped) {
