@@ -35,6 +35,12 @@ TEST(Paths, ShortenPathForDisplay) {
         // No backslash at all: only the cut applies.
         {"", "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz",
          "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrs..."},
+        // At the limits: 48 characters stay whole; 49 are elided, or cut when there is no backslash.
+        {"", "C:\\Program Files\\Some Company\\Product\\file12.dll",
+         "C:\\Program Files\\Some Company\\Product\\file12.dll"},
+        {"", "C:\\Program Files\\Some Company\\Product\\file123.dll", "C:\\...\\Product\\file123.dll"},
+        {"", "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuv", "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuv"},
+        {"", "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvw", "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrs..."},
         // No later backslash brings it to 32 characters: only the cut applies.
         {"", "C:\\ab\\cdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz.dll",
          "C:\\ab\\cdefghijklmnopqrstuvwxyzabcdefghijklmno..."},
@@ -47,6 +53,8 @@ TEST(Paths, ShortenPathForDisplay) {
         EXPECT_STREQ(buffer, c.expected) << c.path;
     }
     EXPECT_EQ(strlen("C:\\...\\Some Product\\Bin\\file.dll"), 32u);
+    EXPECT_EQ(strlen("C:\\Program Files\\Some Company\\Product\\file12.dll"), 48u);
+    EXPECT_EQ(strlen("abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvw"), 49u);
 }
 
 TEST(Paths, ShortenPathForDisplayStaysInTheBuffer) {
