@@ -87,6 +87,12 @@ BOOL SetCurrentDirectoryA(LPCSTR path);
 // written; false when no root is set or the path names no drive.
 void HostSetRoot(const char *dir);
 bool HostMapPath(LPCSTR path, char *hostPath, size_t size);
+// HostRememberLookups - while on, the host keeps the folder listings and file attributes it has
+// read instead of asking the file system again: for fuzz targets, whose sandbox only the host
+// changes. HostForgetLookups - drops what was kept; every host call that changes a file or folder
+// calls it, and so must a test that changes files behind the host's back while remembering is on.
+void HostRememberLookups(bool on);
+void HostForgetLookups();
 
 // Profiles (shell): INI files read the way the system reads them. Implemented in host_profile.cpp.
 DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultText, LPSTR buffer, DWORD size,

@@ -69,6 +69,7 @@ HFILE _lopen(LPCSTR path, int mode) {
 
 HFILE _lcreat(LPCSTR path, int) {
     char host[1024];
+    HostForgetLookups();
     if (!MapFile(path, host) || IsFolder(host)) return HFILE_ERROR;
     int fd = open(host, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     return fd < 0 ? HFILE_ERROR : fd;
@@ -86,6 +87,7 @@ UINT _lread(HFILE file, void *buffer, UINT count) {
 }
 
 UINT _lwrite(HFILE file, LPCSTR buffer, UINT count) {
+    HostForgetLookups();  // the size changes
     ssize_t n = write(file, buffer, count);
     return n < 0 ? static_cast<UINT>(HFILE_ERROR) : static_cast<UINT>(n);
 }
@@ -100,22 +102,26 @@ HFILE _lclose(HFILE file) {
 
 BOOL CreateDirectoryA(LPCSTR path, SECURITY_ATTRIBUTES *) {
     char host[1024];
+    HostForgetLookups();
     return MapFile(path, host) && mkdir(host, 0777) == 0;
 }
 
 BOOL RemoveDirectoryA(LPCSTR path) {
     char host[1024];
+    HostForgetLookups();
     return MapFile(path, host) && rmdir(host) == 0;
 }
 
 BOOL DeleteFileA(LPCSTR path) {
     char host[1024];
+    HostForgetLookups();
     return MapFile(path, host) && !IsFolder(host) && unlink(host) == 0;
 }
 
 BOOL SetFileAttributesA(LPCSTR path, DWORD attributes) {
     char host[1024];
     struct stat info;
+    HostForgetLookups();
     if (!MapFile(path, host) || stat(host, &info) != 0) return FALSE;
     if (S_ISDIR(info.st_mode)) return TRUE;
     mode_t mode = (attributes & FILE_ATTRIBUTE_READONLY) ? (info.st_mode & ~0222u) : (info.st_mode | S_IWUSR);

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "host/host.h"
@@ -54,8 +56,30 @@ std::string ShortStem(const std::string &name, std::string &ext) {
     return stem.empty() ? "_" : stem;
 }
 
+// What the host remembers of the file system while a fuzz target asks it to (HostRememberLookups):
+// folder listings and the results of stat and lstat, by Linux path.
+struct Remembered {
+    bool on = false;
+    std::unordered_map<std::string, std::vector<std::string>> listings;
+    std::unordered_map<std::string, std::pair<int, struct stat>> stats;   // stat: result and data
+    std::unordered_map<std::string, std::pair<int, struct stat>> lstats;  // lstat: result and data
+} remembered;
+
+int StatOf(const std::string &path, struct stat &info, bool link) {
+    if (!remembered.on) return link ? lstat(path.c_str(), &info) : stat(path.c_str(), &info);
+    auto &table = link ? remembered.lstats : remembered.stats;
+    auto known = table.find(path);
+    if (known == table.end()) {
+        std::pair<int, struct stat> result{};
+        result.first = link ? lstat(path.c_str(), &result.second) : stat(path.c_str(), &result.second);
+        known = table.emplace(path, result).first;
+    }
+    info = known->second.second;
+    return known->second.first;
+}
+
 // The entries of a folder in sorted order, without "." and "..".
-std::vector<std::string> Entries(const std::string &folder) {
+std::vector<std::string> ListEntries(const std::string &folder) {
     std::vector<std::string> names;
     DIR *dir = opendir(folder.c_str());
     if (!dir) return names;
@@ -65,6 +89,14 @@ std::vector<std::string> Entries(const std::string &folder) {
     closedir(dir);
     std::sort(names.begin(), names.end());
     return names;
+}
+
+const std::vector<std::string> &Entries(const std::string &folder) {
+    static std::vector<std::string> listed;
+    if (!remembered.on) return listed = ListEntries(folder);
+    auto known = remembered.listings.find(folder);
+    if (known == remembered.listings.end()) known = remembered.listings.emplace(folder, ListEntries(folder)).first;
+    return known->second;
 }
 
 // The short alias the host makes up for names[index] when it does not fit 8.3: stem, "~n" and the
@@ -84,8 +116,8 @@ std::string ShortAlias(const std::vector<std::string> &names, size_t index) {
 // name itself when there is none.
 std::string StoredName(const std::string &folder, const std::string &name) {
     struct stat info;
-    if (lstat((folder + "/" + name).c_str(), &info) == 0) return name;  // the common case, without a scan
-    std::vector<std::string> names = Entries(folder);
+    if (StatOf(folder + "/" + name, info, true) == 0) return name;  // the common case, without a scan
+    const std::vector<std::string> &names = Entries(folder);
     for (const std::string &entry : names) {
         if (lstrcmpiA(entry.c_str(), name.c_str()) == 0) return entry;
     }
@@ -178,7 +210,19 @@ struct Search {
 
 }  // namespace
 
+void HostRememberLookups(bool on) {
+    HostForgetLookups();
+    remembered.on = on;
+}
+
+void HostForgetLookups() {
+    remembered.listings.clear();
+    remembered.stats.clear();
+    remembered.lstats.clear();
+}
+
 void HostSetRoot(const char *dir) {
+    HostForgetLookups();
     hostRoot = dir ? dir : "";
     while (hostRoot.size() > 1 && hostRoot.back() == '/') hostRoot.pop_back();
     currentDirectory = "C:\\";
@@ -192,7 +236,7 @@ bool HostMapPath(LPCSTR path, char *hostPath, size_t size) {
 DWORD GetFileAttributesA(LPCSTR path) {
     std::string mapped;
     struct stat info;
-    if (!MapPath(path, mapped) || stat(mapped.c_str(), &info) != 0) return INVALID_FILE_ATTRIBUTES;
+    if (!MapPath(path, mapped) || StatOf(mapped, info, false) != 0) return INVALID_FILE_ATTRIBUTES;
     return AttributesOf(info);
 }
 
@@ -231,7 +275,7 @@ HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA *found) {
     std::vector<std::string> names;
     struct stat exact;
     if (namePattern.find_first_of("*?") == std::string::npos && FitsShortName(namePattern) &&
-        lstat((folder + "/" + namePattern).c_str(), &exact) == 0) {
+        StatOf(folder + "/" + namePattern, exact, true) == 0) {
         names.push_back(namePattern);
     } else {
         names = Entries(folder);
@@ -248,7 +292,7 @@ HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA *found) {
         if (!matched && !aliasMayMatch) continue;
         std::string alias = ShortAlias(names, i);
         if (!matched && (alias.empty() || !Matches(namePattern.c_str(), alias.c_str()))) continue;
-        if (stat((folder + "/" + names[i]).c_str(), &info) != 0) continue;
+        if (StatOf(folder + "/" + names[i], info, false) != 0) continue;
         WIN32_FIND_DATAA data = {};
         data.dwFileAttributes = AttributesOf(info);
         data.nFileSizeLow = static_cast<DWORD>(info.st_size);

@@ -1,8 +1,8 @@
 // Fuzz target for the install log reader: each input is read as the log into a fresh item model.
 // The sandbox holds the files, counters and INI values that the fixture logs name, so that the
-// seeds reach every kind of record. It lives in a RAM-backed folder when the machine has one, and
-// the log's contents are served from memory (its entry on disk is a placeholder), so that an
-// input costs no disk writes: thousands of inputs a second instead of hundreds.
+// seeds reach every kind of record. It lives in a RAM-backed folder when the machine has one, the
+// log's contents are served from memory (its entry on disk is a placeholder) and the host answers
+// repeated lookups from memory, so that an input costs no disk writes and few system calls.
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -50,6 +50,8 @@ void MakeSandbox() {
         RegCloseKey(key);
     }
     HostSetDriveType('A', DRIVE_REMOVABLE);
+    // The reader only reads: its lookups are answered from memory after the first time.
+    HostRememberLookups(true);
 }
 }  // namespace
 
