@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <list>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -63,7 +65,18 @@ struct Remembered {
     std::unordered_map<std::string, std::vector<std::string>> listings;
     std::unordered_map<std::string, std::pair<int, struct stat>> stats;   // stat: result and data
     std::unordered_map<std::string, std::pair<int, struct stat>> lstats;  // lstat: result and data
+    // Whole answers by the text of an absolute Windows path, so that a repeated question costs no
+    // allocation; the texts are owned by the list.
+    std::list<std::string> texts;
+    std::unordered_map<std::string_view, DWORD> attributes;
+    std::unordered_map<std::string_view, std::vector<WIN32_FIND_DATAA>> searches;
 } remembered;
+
+// Whether answers for path may be remembered by its text: remembering is on and the text does not
+// depend on the current directory.
+bool Rememberable(LPCSTR path) { return remembered.on && path && path[0] && path[1] == ':' && IsSeparator(path[2]); }
+
+std::string_view RememberText(LPCSTR path) { return remembered.texts.emplace_back(path); }
 
 int StatOf(const std::string &path, struct stat &info, bool link) {
     if (!remembered.on) return link ? lstat(path.c_str(), &info) : stat(path.c_str(), &info);
@@ -219,6 +232,9 @@ void HostForgetLookups() {
     remembered.listings.clear();
     remembered.stats.clear();
     remembered.lstats.clear();
+    remembered.attributes.clear();
+    remembered.searches.clear();
+    remembered.texts.clear();
 }
 
 void HostSetRoot(const char *dir) {
@@ -233,11 +249,19 @@ bool HostMapPath(LPCSTR path, char *hostPath, size_t size) {
     return MapPath(path, mapped) && CopyText(hostPath, size, mapped);
 }
 
-DWORD GetFileAttributesA(LPCSTR path) {
+static DWORD AttributesOfPath(LPCSTR path) {
     std::string mapped;
     struct stat info;
     if (!MapPath(path, mapped) || StatOf(mapped, info, false) != 0) return INVALID_FILE_ATTRIBUTES;
     return AttributesOf(info);
+}
+
+DWORD GetFileAttributesA(LPCSTR path) {
+    if (!Rememberable(path)) return AttributesOfPath(path);
+    auto known = remembered.attributes.find(path);
+    if (known == remembered.attributes.end())
+        known = remembered.attributes.emplace(RememberText(path), AttributesOfPath(path)).first;
+    return known->second;
 }
 
 DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer) {
@@ -259,15 +283,16 @@ BOOL SetCurrentDirectoryA(LPCSTR path) {
     return TRUE;
 }
 
-HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA *found) {
+// The entries that pattern finds, in the order of the folder's sorted listing.
+static std::vector<WIN32_FIND_DATAA> FindAll(LPCSTR pattern) {
+    std::vector<WIN32_FIND_DATAA> all;
     std::string drive;
     std::vector<std::string> parts;
-    if (!pattern || hostRoot.empty() || !AbsoluteWindowsPath(pattern, drive, parts) || parts.empty())
-        return INVALID_HANDLE_VALUE;
+    if (!pattern || hostRoot.empty() || !AbsoluteWindowsPath(pattern, drive, parts) || parts.empty()) return all;
     // As on Windows: a pattern ending in a backslash names no entry, and wildcards act only in the
     // last component (a directory part holding one is an invalid name, refused without a search).
-    if (IsSeparator(pattern[strlen(pattern) - 1])) return INVALID_HANDLE_VALUE;
-    if (std::any_of(parts.begin(), parts.end() - 1, HasWildcard)) return INVALID_HANDLE_VALUE;
+    if (IsSeparator(pattern[strlen(pattern) - 1])) return all;
+    if (std::any_of(parts.begin(), parts.end() - 1, HasWildcard)) return all;
     std::string namePattern = parts.back();
     std::string folder = hostRoot + "/" + drive;
     for (size_t i = 0; i + 1 < parts.size(); i++) folder += "/" + StoredName(folder, parts[i]);
@@ -285,7 +310,6 @@ HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA *found) {
     // Every alias holds a '~', so a plain name without one matches long names only; the aliases
     // (each a pass over the folder) are then made only for the entries found.
     bool aliasMayMatch = namePattern.find_first_of("*?~") != std::string::npos;
-    Search *search = new Search;
     for (size_t i = 0; i < names.size(); i++) {
         struct stat info;
         bool matched = Matches(namePattern.c_str(), names[i].c_str());
@@ -299,7 +323,20 @@ HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA *found) {
         data.nFileSizeHigh = static_cast<DWORD>(static_cast<uint64_t>(info.st_size) >> 32);
         CopyText(data.cFileName, names[i]);
         CopyText(data.cAlternateFileName, alias);
-        search->found.push_back(data);
+        all.push_back(data);
+    }
+    return all;
+}
+
+HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA *found) {
+    Search *search = new Search;
+    if (!Rememberable(pattern)) {
+        search->found = FindAll(pattern);
+    } else {
+        auto known = remembered.searches.find(pattern);
+        if (known == remembered.searches.end())
+            known = remembered.searches.emplace(RememberText(pattern), FindAll(pattern)).first;
+        search->found = known->second;
     }
     if (search->found.empty()) {
         delete search;
