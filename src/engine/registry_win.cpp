@@ -6,6 +6,7 @@
 
 #include "engine/files.h"
 #include "base/paths.h"
+#include "base/sizes.h"
 #include "engine/regdata.h"
 #include "base/text.h"
 
@@ -48,7 +49,7 @@ void RestoreRegistryValue(RegEditItem *item, bool useRollbackValue) {
 // Whether the open key holds no value and no subkey. A name too long for the buffer still means
 // something is there, so only "no more items" counts as empty.
 static bool KeyIsEmpty(HKEY key) {
-    char name[256];
+    char name[TEXT_SIZE];
     DWORD length = sizeof name;
     if (RegEnumValueA(key, 0, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_NO_MORE_ITEMS)
         return false;
@@ -77,7 +78,7 @@ void RemoveRegistryKey(RegKeyItem *item) {
 static bool SubkeyPath(int32_t rootCode, const char *key, DWORD index, char (&child)[TREE_KEY_SIZE], bool *tooLong) {
     HKEY opened = OpenKey(rootCode, key);
     if (!opened) return false;
-    char name[256];
+    char name[TEXT_SIZE];
     DWORD length = sizeof name;
     LONG result = RegEnumKeyExA(opened, index, name, &length, nullptr, nullptr, nullptr, nullptr);
     RegCloseKey(opened);

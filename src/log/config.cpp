@@ -78,7 +78,7 @@ static bool ReadIniEntry(LogScan &scan, IniEditItem &item) {
     if (!LineIs(scan, kIniItem)) return KeepForMainLoop(scan), false;
     CopyText(item.key, ValueAt(scan, kIniItem.size()));
     NextLogLine(scan);
-    char present[256];
+    char present[TEXT_SIZE];
     GetPrivateProfileStringA(item.section, item.key, "", present, sizeof present, item.file);
     // An entry that no longer has a value is never offered.
     if (present[0] == '\0' || !LineIs(scan, kIniVal)) return KeepForMainLoop(scan), false;
@@ -117,7 +117,7 @@ void ReadIniFileRecord(LogScan &scan) {
 // Registry
 
 void ReadRegTreeRecord(LogScan &scan) {
-    char key[256];
+    char key[TEXT_SIZE];
     CopyText(key, ValueAt(scan, kRegTree.size()));
     int32_t root = 0;
     NextLogLine(scan);
@@ -226,8 +226,8 @@ void ReadRegKeyRecord(LogScan &scan) {
 // Icons, programs, services, sub-system
 
 void ReadIconRecord(LogScan &scan) {
-    char group[256];
-    char name[256];
+    char group[TEXT_SIZE];
+    char name[TEXT_SIZE];
     CopyText(group, ValueAt(scan, kIconGroup.size()));
     NextLogLine(scan);
     if (!LineIs(scan, kIconName)) return KeepForMainLoop(scan);

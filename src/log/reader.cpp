@@ -31,7 +31,7 @@ constexpr DWORD kRightsCheckAccess = 0xE0000000;  // GENERIC_READ | GENERIC_WRIT
 
 struct HeaderKey {
     std::string_view key;
-    char (LogHeader::*field)[128];
+    char (LogHeader::*field)[HEADER_TEXT_SIZE];
 };
 constexpr HeaderKey kHeaderKeys[] = {
     {"Uninstall MIF: ", &LogHeader::mifPath},
@@ -90,12 +90,10 @@ int32_t ReadDecimal(const char *text) {
 // ---------------------------------------------------------------------------------------------
 // Failures
 
-enum : size_t { MESSAGE_TEXT_SIZE = 256 };
-
 // Tells the user why the log cannot be used; the caption is a message id too.
 static void ReportFailure(UINT messageId, UINT captionId) {
-    char text[MESSAGE_TEXT_SIZE];
-    char caption[MESSAGE_TEXT_SIZE];
+    char text[TEXT_SIZE];
+    char caption[TEXT_SIZE];
     LoadMessageText(runState.instance, static_cast<int>(messageId), text, sizeof text);
     LoadMessageText(runState.instance, static_cast<int>(captionId), caption, sizeof caption);
     MessageBoxA(runState.mainWindow, text, caption, MB_OK);
@@ -114,14 +112,14 @@ static bool DirectoryOf(const char *path, char *directory, size_t size) {
 // logDirectory starts as the log's own directory in short form.
 static void PrepareLogDirectory(const char *logPath, char *logDirectory) {
     logDirectory[0] = '\0';
-    if (!DirectoryOf(logPath, logDirectory, LOG_DIRECTORY_SIZE)) return;
+    if (!DirectoryOf(logPath, logDirectory, TEXT_SIZE)) return;
     size_t length = strlen(logDirectory);
     // A log in a drive's root: the bare drive "C:" would be taken as a relative name, so the
     // root itself (with its backslash) is the log's directory.
     if (length == 3 && logDirectory[1] == ':') return;
     logDirectory[length - 1] = '\0';
-    NormalizePath(logDirectory, LOG_DIRECTORY_SIZE, false);
-    AppendText(logDirectory, LOG_DIRECTORY_SIZE, "\\");
+    NormalizePath(logDirectory, TEXT_SIZE, false);
+    AppendText(logDirectory, TEXT_SIZE, "\\");
 }
 
 // The Windows or system directory, with or without a trailing backslash.
@@ -135,7 +133,7 @@ static void QueryDirectory(bool system, char (&directory)[MAX_PATH], bool withBa
 // The log's own directory is offered for removal unless it is a root, the Windows or system
 // directory, or one of their ancestors.
 static void AddOwnDirectory(const char *logPath) {
-    char own[PATH_WORK_SIZE];
+    char own[TEXT_SIZE];
     if (!CopyText(own, logPath)) return;
     NormalizePath(own, sizeof own, true);
     char *name = FileNamePart(own);
@@ -162,7 +160,7 @@ static void Prepare(LogScan &scan, const char *logPath) {
     QueryDirectory(true, scan.systemDirectory, false);
     CopyText(scan.win32sDirectory, scan.systemDirectory);
     AppendText(scan.win32sDirectory, "\\WIN32S");
-    CopyText(readerResults.systemDirectory, MAX_PATH, scan.systemDirectory);
+    CopyText(readerResults.systemDirectory, PATH_SIZE, scan.systemDirectory);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -171,7 +169,7 @@ static void Prepare(LogScan &scan, const char *logPath) {
 // The product title: the title text without a trailing " INSTALLATION" or " INSTALL".
 static void TakeTitle(const LogScan &scan) {
     char *title = logHeader.productTitle;
-    CopyText(title, PRODUCT_TITLE_SIZE, ValueAt(scan, kTitle.size() + 1));
+    CopyText(title, TEXT_SIZE, ValueAt(scan, kTitle.size() + 1));
     size_t length = strlen(title);
     constexpr std::string_view kInstallation = " INSTALLATION";
     constexpr std::string_view kInstall = " INSTALL";
@@ -187,8 +185,8 @@ static void TakeTitle(const LogScan &scan) {
 
 static void SetCaption() {
     if (runState.windowTitle) return;  // the command line's title stays
-    char uninstall[MESSAGE_TEXT_SIZE];
-    char caption[MESSAGE_TEXT_SIZE + PRODUCT_TITLE_SIZE];
+    char uninstall[TEXT_SIZE];
+    char caption[TEXT_SIZE + TEXT_SIZE];
     LoadMessageText(runState.instance, MSG_UNINSTALL, uninstall, sizeof uninstall);
     FormatText(caption, sizeof caption, "%s %s", uninstall, logHeader.productTitle);
     SetWindowTextA(runState.mainWindow, caption);
@@ -279,7 +277,7 @@ static bool IsSharedFile(const char *path) {
     HKEY key;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSharedDllsKey, 0, kSharedDllsAccess, &key) != ERROR_SUCCESS)
         return false;  // no key: nothing is counted as shared
-    BYTE data[256];
+    BYTE data[TEXT_SIZE];
     DWORD size = sizeof data;
     DWORD type = 0;
     bool found = RegQueryValueExA(key, path, nullptr, &type, data, &size) == ERROR_SUCCESS;
@@ -375,7 +373,7 @@ static void MarkDevice(const LogScan &scan) {
 // is read, so the forms stay true.
 namespace {
 struct LongForms {
-    char (*paths)[PATH_WORK_SIZE];  // one per record of the list, made on first use
+    char (*paths)[TEXT_SIZE];  // one per record of the list, made on first use
     int32_t made;                   // records whose form is made
 };
 LongForms privateForms;
@@ -390,19 +388,19 @@ static void ForgetLongForms() {
 }
 
 // The long form of record i of list; made into buffer when the forms cannot be kept.
-static const char *LongFormOf(const ItemList<FileItem> &list, LongForms &forms, int32_t i, char (&buffer)[PATH_WORK_SIZE]) {
-    if (!forms.paths) forms.paths = static_cast<char (*)[PATH_WORK_SIZE]>(calloc(ITEM_CAPACITY, PATH_WORK_SIZE));
+static const char *LongFormOf(const ItemList<FileItem> &list, LongForms &forms, int32_t i, char (&buffer)[TEXT_SIZE]) {
+    if (!forms.paths) forms.paths = static_cast<char (*)[TEXT_SIZE]>(calloc(ITEM_CAPACITY, TEXT_SIZE));
     char *form = forms.paths ? forms.paths[i] : buffer;
     if (!forms.paths || i >= forms.made) {
-        CopyText(form, PATH_WORK_SIZE, list.items[i]->path);
-        NormalizePath(form, PATH_WORK_SIZE, true);
+        CopyText(form, TEXT_SIZE, list.items[i]->path);
+        NormalizePath(form, TEXT_SIZE, true);
         if (forms.paths) forms.made = i + 1;
     }
     return form;
 }
 
 static void MarkSelfRegister(const LogScan &scan) {
-    char wanted[PATH_WORK_SIZE];
+    char wanted[TEXT_SIZE];
     CopyText(wanted, ValueAt(scan, kSelfRegister.size()));
     ConvertIfOem(scan, wanted);
     NormalizePath(wanted, sizeof wanted, true);
@@ -412,7 +410,7 @@ static void MarkSelfRegister(const LogScan &scan) {
     } lists[] = {{&PrivateFileList, &privateForms}, {&SystemFileList, &systemForms}};
     for (const auto &each : lists) {
         for (int32_t i = 0; i < each.list->count; i++) {
-            char buffer[PATH_WORK_SIZE];
+            char buffer[TEXT_SIZE];
             if (EqualsNoCase(LongFormOf(*each.list, *each.forms, i, buffer), wanted))
                 each.list->items[i]->selfRegisterIndex = CurrentSection();
         }
@@ -433,7 +431,7 @@ static bool IsUsableDirectory(const char *path) {
 
 // logDirectory rises to a created directory that contains it.
 static void CutLogDirectory(const LogScan &scan, const char *directory) {
-    char normal[PATH_WORK_SIZE];
+    char normal[TEXT_SIZE];
     CopyText(normal, directory);
     NormalizePath(normal, sizeof normal, false);
     size_t length = strlen(normal);

@@ -4,8 +4,9 @@
 #include <string_view>
 
 #include "base/platform.h"
+#include "base/sizes.h"
 
-enum : int32_t { LOG_LINE_SIZE = 256 };  // 255 characters and the terminator
+enum : size_t { LOG_LINE_SIZE = TEXT_SIZE };  // 255 characters and the terminator
 
 struct LogScan {
     HFILE file;
@@ -21,7 +22,7 @@ struct LogScan {
     char windowsDirectory[MAX_PATH];
     char systemDirectory[MAX_PATH];
     char win32sDirectory[MAX_PATH];
-    char *logDirectory;     // the caller's LOG_DIRECTORY_SIZE buffer
+    char *logDirectory;     // the caller's TEXT_SIZE buffer
 };
 
 // NextLogLine - reads the next non-empty line into scan.line; false at the end of the log, where

@@ -2,12 +2,13 @@
 #include <cstring>
 
 #include "base/runstate.h"
+#include "base/sizes.h"
 #include "shell/settings.h"
 
 namespace {
 
 void CreateTitleFont(HDC screen) {
-    char face[256];
+    char face[TEXT_SIZE];
     GetPrivateProfileStringA("Settings", "Title Font", "Times New Roman", face, sizeof face, runState.settingsPath);
     runState.fontCharSet =
         static_cast<BYTE>(GetPrivateProfileIntA("Settings", "Font Character Set", 0, runState.settingsPath) & 0xff);

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/sizes.h"
+
 // Wizard pages: 0 method, 1 to 10 list pages (10 is the sub-systems page), 11 finish, 12 rollback.
 enum : uint8_t {
     PAGE_METHOD = 0,
@@ -23,13 +25,6 @@ struct WizardState {
     int32_t pageEntryCount;  // entries put into the list box of the current list page
 };
 extern WizardState wizardState;
-
-// Sizes of the texts the pages show.
-enum : size_t {
-    PAGE_TEXT_SIZE = 1024,  // method, finish and rollback texts, Next button, formatted texts
-    LIST_TEXT_SIZE = 256,   // list page titles and descriptions, radio labels, other buttons
-    ENTRY_TEXT_SIZE = 1024, // one list box entry
-};
 
 // IsListPage - whether the page shows the item list box (pages 1 to 10).
 inline bool IsListPage(uint8_t page) { return page >= PAGE_FIRST_LIST && page <= PAGE_SUB_SYSTEMS; }

@@ -26,15 +26,15 @@ constexpr int SIDE_PICTURE_HEIGHT = 262;
 void FetchText(int id, char *text, size_t size) { LoadMessageText(runState.instance, id, text, size); }
 
 void SetItemText(int id, int messageId, size_t size) {
-    char text[PAGE_TEXT_SIZE];
+    char text[LONG_TEXT_SIZE];
     FetchText(messageId, text, size < sizeof text ? size : sizeof text);
     SetDlgItemTextA(runState.wizardWindow, id, text);
 }
 
 // A text with the product title in place of its "%s".
 void SetItemTitledText(int id, int messageId) {
-    char pattern[PAGE_TEXT_SIZE];
-    char text[PAGE_TEXT_SIZE];
+    char pattern[LONG_TEXT_SIZE];
+    char text[LONG_TEXT_SIZE];
     FetchText(messageId, pattern, sizeof pattern);
     ExpandTitle(text, sizeof text, pattern, logHeader.productTitle ? logHeader.productTitle : "");
     SetDlgItemTextA(runState.wizardWindow, id, text);
@@ -42,8 +42,8 @@ void SetItemTitledText(int id, int messageId) {
 
 void SetChoices(int firstLabelId, int secondLabelId, bool firstChecked) {
     HWND dialog = runState.wizardWindow;
-    SetItemText(IDC_FIRST_CHOICE, firstLabelId, LIST_TEXT_SIZE);
-    SetItemText(IDC_SECOND_CHOICE, secondLabelId, LIST_TEXT_SIZE);
+    SetItemText(IDC_FIRST_CHOICE, firstLabelId, TEXT_SIZE);
+    SetItemText(IDC_SECOND_CHOICE, secondLabelId, TEXT_SIZE);
     SendDlgItemMessageA(dialog, IDC_FIRST_CHOICE, BM_SETCHECK, firstChecked ? BST_CHECKED : BST_UNCHECKED, 0);
     SendDlgItemMessageA(dialog, IDC_SECOND_CHOICE, BM_SETCHECK, firstChecked ? BST_UNCHECKED : BST_CHECKED, 0);
 }
@@ -54,10 +54,10 @@ void ShowFixedPageTexts(uint8_t page) {
     if (texts.firstChoiceId)
         SetChoices(texts.firstChoiceId, texts.secondChoiceId,
                    FirstChoiceChecked(page, wizardState.method, runState.rollback));
-    if (page == PAGE_ROLLBACK) SetItemText(IDC_DESCRIPTION, texts.descriptionId, PAGE_TEXT_SIZE);
+    if (page == PAGE_ROLLBACK) SetItemText(IDC_DESCRIPTION, texts.descriptionId, LONG_TEXT_SIZE);
     else SetItemTitledText(IDC_DESCRIPTION, texts.descriptionId);
-    SetItemText(IDC_SECOND_TEXT, texts.secondTextId, PAGE_TEXT_SIZE);
-    SetItemText(IDC_PAGE_TITLE, texts.titleId, PAGE_TEXT_SIZE);
+    SetItemText(IDC_SECOND_TEXT, texts.secondTextId, LONG_TEXT_SIZE);
+    SetItemText(IDC_PAGE_TITLE, texts.titleId, LONG_TEXT_SIZE);
 }
 
 // Fills the list box with the entries of a list page, widest entry deciding the scroll range.
@@ -67,14 +67,14 @@ void FillItemList(uint8_t page) {
     PageTexts texts = PageTextsOf(page);
     wizardState.pageEntryCount = PageEntryCountOf(page);
     SendMessageA(list, LB_RESETCONTENT, 0, 0);
-    SetItemText(IDC_DESCRIPTION, texts.descriptionId, LIST_TEXT_SIZE);
-    SetItemText(IDC_PAGE_TITLE, texts.titleId, LIST_TEXT_SIZE);
+    SetItemText(IDC_DESCRIPTION, texts.descriptionId, TEXT_SIZE);
+    SetItemText(IDC_PAGE_TITLE, texts.titleId, TEXT_SIZE);
     LONG widest = 0;
     // Measured with the dialog's default font, not the list box's.
     HDC dc = GetDC(dialog);
     SendMessageA(list, WM_SETREDRAW, FALSE, 0);
     for (int32_t i = 0; i < wizardState.pageEntryCount; i++) {
-        char text[ENTRY_TEXT_SIZE];
+        char text[LONG_TEXT_SIZE];
         BuildEntryText(page, i, text, sizeof text);
         SIZE extent;
         if (GetTextExtentPointA(dc, text, static_cast<int>(strlen(text)), &extent) && extent.cx > widest)
@@ -116,11 +116,11 @@ BOOL InitWizard(HWND dialog) {
     WidenDialog(dialog);
     SendDlgItemMessageA(dialog, IDC_PAGE_TITLE, WM_SETFONT, reinterpret_cast<WPARAM>(runState.titleFont), FALSE);
     runState.wizardWindow = dialog;  // the text setters below address the wizard through it
-    SetItemText(IDC_BACK, MSG_BACK, LIST_TEXT_SIZE);
-    SetItemText(IDC_CANCEL_BUTTON, MSG_CANCEL, LIST_TEXT_SIZE);
-    SetItemText(IDC_SELECT_ALL, MSG_SELECT_ALL, LIST_TEXT_SIZE);
-    SetItemText(IDC_SELECT_NONE, MSG_SELECT_NONE, LIST_TEXT_SIZE);
-    char caption[256] = "";
+    SetItemText(IDC_BACK, MSG_BACK, TEXT_SIZE);
+    SetItemText(IDC_CANCEL_BUTTON, MSG_CANCEL, TEXT_SIZE);
+    SetItemText(IDC_SELECT_ALL, MSG_SELECT_ALL, TEXT_SIZE);
+    SetItemText(IDC_SELECT_NONE, MSG_SELECT_NONE, TEXT_SIZE);
+    char caption[TEXT_SIZE] = "";
     if (runState.mainWindow) GetWindowTextA(runState.mainWindow, caption, sizeof caption);
     SetWindowTextA(dialog, caption);
     ShowCentred(dialog);
@@ -135,8 +135,8 @@ BOOL InitWizard(HWND dialog) {
 
 // Asks the cancel question; Yes cancels the run and hides the wizard.
 void AskCancel(HWND dialog) {
-    char question[LIST_TEXT_SIZE];
-    char caption[LIST_TEXT_SIZE];
+    char question[TEXT_SIZE];
+    char caption[TEXT_SIZE];
     FetchText(MSG_CANCEL_QUESTION, question, sizeof question);
     FetchText(MSG_UNINSTALL, caption, sizeof caption);
     if (MessageBoxA(dialog, question, caption, MB_YESNO) != IDYES) return;
@@ -230,7 +230,7 @@ void CollectSelections() {
 
 void ShowPage() {
     uint8_t page = wizardState.page;
-    SetItemText(IDC_NEXT, NextButtonTextOf(page), PAGE_TEXT_SIZE);
+    SetItemText(IDC_NEXT, NextButtonTextOf(page), LONG_TEXT_SIZE);
     PageLayout layout = PageLayoutOf(page);
     SetControlShown(IDC_ITEM_LIST, layout.listShown);
     SetControlShown(IDC_SELECT_ALL, layout.listShown);

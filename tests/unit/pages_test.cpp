@@ -33,7 +33,7 @@ void SetSubSystemName(const char *name) {
 }
 
 std::string EntryText(uint8_t page, int32_t index) {
-    char text[ENTRY_TEXT_SIZE];
+    char text[LONG_TEXT_SIZE];
     memset(text, 0xbd, sizeof text);
     BuildEntryText(page, index, text, sizeof text);
     return text;
@@ -199,11 +199,11 @@ TEST_F(PagesTest, EntryTextStaysWithinItsBuffer) {
     RegEditItem *edit = AppendItem(RegEditList);
     memset(edit->key, 'k', sizeof edit->key - 1);
     memset(edit->oldValue, 'v', sizeof edit->oldValue - 2);  // one long string, then the closing empty one
-    char text[ENTRY_TEXT_SIZE + 16];
+    char text[LONG_TEXT_SIZE + 16];
     memset(text, 0xbd, sizeof text);
-    BuildEntryText(8, 0, text, ENTRY_TEXT_SIZE);
-    EXPECT_EQ(strlen(text), size_t(ENTRY_TEXT_SIZE - 1)) << "entry is cut to 1023 characters";
-    for (size_t i = ENTRY_TEXT_SIZE; i < sizeof text; i++)
+    BuildEntryText(8, 0, text, LONG_TEXT_SIZE);
+    EXPECT_EQ(strlen(text), size_t(LONG_TEXT_SIZE - 1)) << "entry is cut to 1023 characters";
+    for (size_t i = LONG_TEXT_SIZE; i < sizeof text; i++)
         EXPECT_EQ(static_cast<unsigned char>(text[i]), 0xbd) << "written past the buffer at " << i;
 }
 
@@ -322,7 +322,7 @@ TEST(PageContent, ExpandTitleReplacesOnlyTitleMarks) {
         {"", ""},
     };
     for (const Case &c : cases) {
-        char text[PAGE_TEXT_SIZE];
+        char text[LONG_TEXT_SIZE];
         memset(text, 0xbd, sizeof text);
         ExpandTitle(text, sizeof text, c.pattern, "Korvel App");
         EXPECT_STREQ(text, c.expected) << "pattern \"" << c.pattern << "\"";
