@@ -48,39 +48,36 @@ void SetChoices(int firstLabelId, int secondLabelId, bool firstChecked) {
     SendDlgItemMessageA(dialog, IDC_SECOND_CHOICE, BM_SETCHECK, firstChecked ? BST_UNCHECKED : BST_CHECKED, 0);
 }
 
-// The texts and choices of the method, finish and rollback pages.
-void ShowFixedPageTexts(uint8_t page) {
-    PageTexts texts = PageTextsOf(page);
-    if (texts.firstChoiceId)
+// The texts and choices of a page.
+void ShowPageTexts(const PageRow &row) {
+    const PageTexts &texts = row.texts;
+    if (row.choice != PageChoice::none)
         SetChoices(texts.firstChoiceId, texts.secondChoiceId,
-                   FirstChoiceChecked(page, wizardState.method, runState.rollback));
-    if (page == PAGE_ROLLBACK) SetItemText(IDC_DESCRIPTION, texts.descriptionId, LONG_TEXT_SIZE);
-    else SetItemTitledText(IDC_DESCRIPTION, texts.descriptionId);
-    SetItemText(IDC_SECOND_TEXT, texts.secondTextId, LONG_TEXT_SIZE);
-    SetItemText(IDC_PAGE_TITLE, texts.titleId, LONG_TEXT_SIZE);
+                   FirstChoiceChecked(row.page, wizardState.method, runState.rollback));
+    if (row.descriptionTitled) SetItemTitledText(IDC_DESCRIPTION, texts.descriptionId);
+    else SetItemText(IDC_DESCRIPTION, texts.descriptionId, row.textSize);
+    if (texts.secondTextId) SetItemText(IDC_SECOND_TEXT, texts.secondTextId, LONG_TEXT_SIZE);
+    SetItemText(IDC_PAGE_TITLE, texts.titleId, row.textSize);
 }
 
 // Fills the list box with the entries of a list page, widest entry deciding the scroll range.
-void FillItemList(uint8_t page) {
+void FillItemList(const PageRow &row) {
     HWND dialog = runState.wizardWindow;
     HWND list = GetDlgItem(dialog, IDC_ITEM_LIST);
-    PageTexts texts = PageTextsOf(page);
-    wizardState.pageEntryCount = PageEntryCountOf(page);
+    wizardState.pageEntryCount = PageEntryCountOf(row.page);
     SendMessageA(list, LB_RESETCONTENT, 0, 0);
-    SetItemText(IDC_DESCRIPTION, texts.descriptionId, TEXT_SIZE);
-    SetItemText(IDC_PAGE_TITLE, texts.titleId, TEXT_SIZE);
     LONG widest = 0;
     // Measured with the dialog's default font, not the list box's.
     HDC dc = GetDC(dialog);
     SendMessageA(list, WM_SETREDRAW, FALSE, 0);
     for (int32_t i = 0; i < wizardState.pageEntryCount; i++) {
         char text[LONG_TEXT_SIZE];
-        BuildEntryText(page, i, text, sizeof text);
+        BuildEntryText(row.page, i, text, sizeof text);
         SIZE extent;
         if (GetTextExtentPointA(dc, text, static_cast<int>(strlen(text)), &extent) && extent.cx > widest)
             widest = extent.cx;
         SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
-        const int32_t *selected = EntrySelection(page, i);
+        const int32_t *selected = EntrySelection(row.page, i);
         if (selected && *selected) SendMessageA(list, LB_SETSEL, TRUE, i);
     }
     ReleaseDC(dialog, dc);
@@ -213,34 +210,38 @@ void SetControlShown(int id, bool on) {
 }
 
 void CollectSelections() {
-    uint8_t page = wizardState.page;
-    if (page == PAGE_METHOD) {
+    const PageRow &row = PageRowOf(wizardState.page);
+    switch (row.choice) {
+    case PageChoice::method:
         wizardState.method = IsChecked(IDC_FIRST_CHOICE) ? METHOD_AUTOMATIC : METHOD_CUSTOM;
-    } else if (page == PAGE_ROLLBACK) {
+        break;
+    case PageChoice::rollback:
         runState.rollback = IsChecked(IDC_FIRST_CHOICE) ? 1 : 0;
-    } else if (IsListPage(page)) {
-        for (int32_t i = 0; i < wizardState.pageEntryCount; i++) {
-            int32_t *selected = EntrySelection(page, i);
-            if (selected)
-                *selected = static_cast<int32_t>(
-                    SendDlgItemMessageA(runState.wizardWindow, IDC_ITEM_LIST, LB_GETSEL, i, 0));
-        }
+        break;
+    case PageChoice::none:
+        break;
+    }
+    if (!row.layout.listShown) return;
+    for (int32_t i = 0; i < wizardState.pageEntryCount; i++) {
+        int32_t *selected = EntrySelection(row.page, i);
+        if (selected)
+            *selected = static_cast<int32_t>(SendDlgItemMessageA(runState.wizardWindow, IDC_ITEM_LIST, LB_GETSEL, i, 0));
     }
 }
 
 void ShowPage() {
-    uint8_t page = wizardState.page;
-    SetItemText(IDC_NEXT, NextButtonTextOf(page), LONG_TEXT_SIZE);
-    PageLayout layout = PageLayoutOf(page);
+    const PageRow &row = PageRowOf(wizardState.page);
+    SetItemText(IDC_NEXT, row.nextButtonId, LONG_TEXT_SIZE);
+    const PageLayout &layout = row.layout;
     SetControlShown(IDC_ITEM_LIST, layout.listShown);
     SetControlShown(IDC_SELECT_ALL, layout.listShown);
     SetControlShown(IDC_SELECT_NONE, layout.listShown);
     SetControlShown(IDC_FIRST_CHOICE, layout.choicesShown);
     SetControlShown(IDC_SECOND_CHOICE, layout.choicesShown);
     SetControlShown(IDC_SECOND_TEXT, layout.secondTextShown);
-    if (!IsListPage(page)) ShowFixedPageTexts(page);
+    ShowPageTexts(row);
     EnableWindow(GetDlgItem(runState.wizardWindow, IDC_BACK), layout.backEnabled);
-    if (IsListPage(page)) FillItemList(page);
+    if (layout.listShown) FillItemList(row);
     SetFocus(GetDlgItem(runState.wizardWindow, IDC_NEXT));
 }
 
