@@ -4,14 +4,12 @@
 
 #include <cstring>
 
+#include "base/platform.h"
 #include "engine/files.h"
 #include "base/paths.h"
 #include "base/sizes.h"
 #include "engine/regdata.h"
 #include "base/text.h"
-
-// Query value, set value, create subkey, enumerate subkeys, notify, create link.
-static const REGSAM KEY_ACCESS = 0x3F;
 
 // The root key of a root code; null for a code outside the table.
 static HKEY RootKey(int32_t rootCode) {
@@ -30,7 +28,7 @@ static DWORD RegistryType(int32_t typeCode) {
 static HKEY OpenKey(int32_t rootCode, const char *key) {
     HKEY root = RootKey(rootCode);
     HKEY opened = nullptr;
-    if (!root || RegOpenKeyExA(root, key, 0, KEY_ACCESS, &opened) != ERROR_SUCCESS) return nullptr;
+    if (!root || RegOpenKeyExA(root, key, 0, REGISTRY_ACCESS, &opened) != ERROR_SUCCESS) return nullptr;
     return opened;
 }
 

@@ -15,7 +15,6 @@
 
 namespace {
 constexpr char kSharedDllsKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
-constexpr REGSAM kSharedDllsAccess = 0x3F;
 constexpr DWORD kRightsCheckAccess = 0xE0000000;  // GENERIC_READ | GENERIC_WRITE | GENERIC_EXECUTE
 
 struct HeaderKey {
@@ -264,7 +263,7 @@ static void ReadBackupLine(LogScan &scan, char (&backup)[MAX_PATH]) {
 // Whether the file is counted under the system's SharedDLLs key.
 static bool IsSharedFile(const char *path) {
     HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSharedDllsKey, 0, kSharedDllsAccess, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSharedDllsKey, 0, REGISTRY_ACCESS, &key) != ERROR_SUCCESS)
         return false;  // no key: nothing is counted as shared
     BYTE data[TEXT_SIZE];
     DWORD size = sizeof data;

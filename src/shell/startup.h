@@ -16,7 +16,6 @@ struct StartupState {
     char logPath[TEXT_SIZE];   // empty when none was given or chosen
     char logDirectory[TEXT_SIZE];            // filled by the log reader; empty until then
     char tempCopyPath[TEXT_SIZE];            // the temporary copy of the program (QXR1A2B.EXE)
-    int32_t automaticStart;            // /A or /S
     int32_t inPlaceRun;                // the tail began with /Z or /z: no temporary copy
     HGLOBAL wizardTemplate;            // dialog 106, loaded and locked
     HGLOBAL sharedFileTemplate;        // dialog 104

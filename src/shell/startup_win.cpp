@@ -104,13 +104,12 @@ void LoadResources() {
     startup.wizardTemplate = LoadAndLock(DLG_WIZARD, MAKEINTRESOURCEA(5) /* RT_DIALOG */);
     startup.sharedFileTemplate = LoadAndLock(DLG_SHARED_FILE, MAKEINTRESOURCEA(5));
     startup.sidePictureResource = LoadAndLock(BMP_SIDE_PICTURE, MAKEINTRESOURCEA(2) /* RT_BITMAP */);
-    sidePicture = LoadBitmapA(runState.instance, MAKEINTRESOURCEA(BMP_SIDE_PICTURE));
+    LoadWizardPictures();
 }
 
 void ApplySwitches() {
     CommandLine &line = startup.commandLine;
     ParseCommandTail(startup.tail, &line);
-    startup.automaticStart = line.automaticStart;
     runState.silent = line.silent;
     runState.rollback = line.rollback;
     runState.relaunched = line.relaunched;
@@ -169,8 +168,7 @@ void FindLogPath() {
 }
 
 void ReleaseResources() {
-    if (sidePicture) DeleteObject(sidePicture);
-    sidePicture = nullptr;
+    FreeWizardPictures();
     // Released as they were acquired; on Win32 this changes nothing, the image stays mapped.
     HGLOBAL *held[] = {&startup.wizardTemplate, &startup.sharedFileTemplate, &startup.sidePictureResource};
     for (HGLOBAL *resource : held) {
@@ -230,8 +228,6 @@ void EndOfRun() {
     FreeItemModel();
     ReleaseResources();
     // The restart program for Windows NT is written here when a restart is wanted.
-    if (dialogFont) DeleteObject(dialogFont);
-    dialogFont = nullptr;
     if (runState.titleFont) DeleteObject(runState.titleFont);
     runState.titleFont = nullptr;
     RemoveSelf();
@@ -278,7 +274,7 @@ void RunMainPath() {
     if (!AllocateItemModel()) return;  // no memory for the records: end the run
     if (!startup.logPath[0]) return;
     if (ReadLogWithWaitCursor() != 0) return;  // the reader has told the user why
-    RunWizard(startup.automaticStart != 0);
+    RunWizard(startup.commandLine.automaticStart != 0);
     // The uninstall (unless cancelled) and the restart prompt join here, in this order.
     if (!runState.silent && runState.wizardWindow) DestroyWindow(runState.wizardWindow);
     runState.wizardWindow = nullptr;

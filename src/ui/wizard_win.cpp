@@ -14,6 +14,15 @@
 HBITMAP sidePicture;
 RECT progressBar;
 
+void LoadWizardPictures() { sidePicture = LoadBitmapA(runState.instance, MAKEINTRESOURCEA(BMP_SIDE_PICTURE)); }
+
+void FreeWizardPictures() {
+    if (sidePicture) DeleteObject(sidePicture);
+    sidePicture = nullptr;
+    if (dialogFont) DeleteObject(dialogFont);
+    dialogFont = nullptr;
+}
+
 namespace {
 
 // Where the side picture sits in the dialog, in pixels.
