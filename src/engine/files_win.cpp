@@ -17,7 +17,7 @@ int SetNormalAttributes(const char *path, uint32_t attributes) {
 // Whether path names the running program, compared in long form without regard to case.
 static bool IsOwnProgram(const char *path) {
     if (!runState.ownProgramPath || !runState.ownProgramPath[0]) return false;
-    char longForm[PATH_WORK_SIZE];
+    char longForm[TEXT_SIZE];
     // A path too long for the buffer cannot be the program's own (that path fits 255 characters);
     // comparing a cut copy could match a wrong file.
     if (!CopyText(longForm, path)) return false;
@@ -37,7 +37,7 @@ int RemoveDirectoryEntry(const char *path) {
 
 // Removes the companion whose extension takes the place of the help file's last four characters.
 static void RemoveHelpCompanion(const char *path, size_t length, const char *extension) {
-    char companion[PATH_WORK_SIZE];
+    char companion[TEXT_SIZE];
     if (!CopyText(companion, std::string_view(path, length - 4)) || !AppendText(companion, extension))
         return;  // too long for the working buffer: no companion to look for
     RemoveFile(companion);  // a missing companion is fine
@@ -55,8 +55,8 @@ void RemoveInstalledFile(const char *path) {
 
 // The form in which directories are compared: full ("." and ".." resolved), every component in
 // its long name, without a trailing backslash (a root keeps its own). False when it cannot be made.
-static bool ComparableForm(std::string_view directory, char (&form)[PATH_WORK_SIZE]) {
-    char text[PATH_WORK_SIZE];
+static bool ComparableForm(std::string_view directory, char (&form)[TEXT_SIZE]) {
+    char text[TEXT_SIZE];
     if (directory.empty() || !CopyText(text, directory)) return false;
     DWORD n = GetFullPathNameA(text, sizeof form, form, nullptr);
     if (n == 0 || n >= sizeof form || !NormalizePath(form, sizeof form, true)) return false;
@@ -67,7 +67,7 @@ static bool ComparableForm(std::string_view directory, char (&form)[PATH_WORK_SI
 
 // Whether the directory's comparable form is that of folder (a terminated text, possibly empty).
 static bool IsSameFolder(const char *wanted, const char *folder) {
-    char form[PATH_WORK_SIZE];
+    char form[TEXT_SIZE];
     return folder[0] && ComparableForm(folder, form) && EqualsNoCase(wanted, form);
 }
 
@@ -76,7 +76,7 @@ static bool IsSameFolder(const char *wanted, const char *folder) {
 // "C:\.", a short name) count as the same; a directory whose form cannot be made is taken as
 // protected.
 static bool IsProtectedFolder(std::string_view directory) {
-    char wanted[PATH_WORK_SIZE];
+    char wanted[TEXT_SIZE];
     if (!ComparableForm(directory, wanted) || strlen(wanted) < 4) return true;
     char folder[MAX_PATH];
     UINT n = GetWindowsDirectoryA(folder, sizeof folder);
@@ -106,7 +106,7 @@ static bool IsProtectedPattern(const char *pattern, size_t directoryLength) {
 }
 
 // Joins directory, a backslash and name; false when it does not fit the working buffer.
-static bool JoinPath(char (&buffer)[PATH_WORK_SIZE], std::string_view directory, const char *name) {
+static bool JoinPath(char (&buffer)[TEXT_SIZE], std::string_view directory, const char *name) {
     return CopyText(buffer, directory) && AppendText(buffer, "\\") && AppendText(buffer, name);
 }
 
@@ -117,7 +117,7 @@ static void RemoveMatches(const char *pattern, std::string_view directory) {
     HANDLE search = FindFirstFileA(pattern, &found);
     if (search == INVALID_HANDLE_VALUE) return;  // nothing matches
     do {
-        char path[PATH_WORK_SIZE];
+        char path[TEXT_SIZE];
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
         if (JoinPath(path, directory, found.cFileName)) RemoveInstalledFile(path);
     } while (FindNextFileA(search, &found));
@@ -146,7 +146,7 @@ static void RemoveLinkedFolder(const char *path, bool fullRemoval) {
 // One entry of a tree: folders (except names beginning with ".") are removed in turn, files only
 // with full removal. An entry whose path would not fit the working buffer is skipped.
 static void RemoveTreeEntry(const char *directory, const WIN32_FIND_DATAA &found, bool fullRemoval) {
-    char path[PATH_WORK_SIZE];
+    char path[TEXT_SIZE];
     bool isDirectory = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     if (isDirectory && found.cFileName[0] == '.') return;  // ".", ".." and hidden folders stay
     if (!isDirectory && !fullRemoval) return;
@@ -169,7 +169,7 @@ void RemoveDirectoryTree(const char *directory, bool fullRemoval) {
         RemoveLinkedFolder(directory, fullRemoval);
         return;
     }
-    char pattern[PATH_WORK_SIZE];
+    char pattern[TEXT_SIZE];
     if (JoinPath(pattern, directory, "*.*")) {
         WIN32_FIND_DATAA found;
         HANDLE search = FindFirstFileA(pattern, &found);

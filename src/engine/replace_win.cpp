@@ -13,8 +13,8 @@
 // other platforms' restart processing would keep the old file. Returns false when nothing usable
 // is scheduled: the system refused, or a name would have had to be cut or left in long form.
 static bool ScheduleReplacement(const char *staged, const char *target) {
-    char stagedShort[PATH_WORK_SIZE];
-    char targetShort[PATH_WORK_SIZE];
+    char stagedShort[TEXT_SIZE];
+    char targetShort[TEXT_SIZE];
     // A target of 256 to 259 characters does not fit: a cut name would put the copy in the wrong place.
     if (!CopyText(stagedShort, staged) || !CopyText(targetShort, target)) return false;
     bool shortForms = NormalizePath(stagedShort, sizeof stagedShort, false);
@@ -41,7 +41,7 @@ void CopyBackWith(const char *source, const char *target, bool (*schedule)(const
         RemoveInstalledFile(source);
         return;
     }
-    char staged[PATH_WORK_SIZE];
+    char staged[TEXT_SIZE];
     // No free name (or a path too long for one) is handled like a failed copy: nothing is
     // scheduled and the backup stays where it is.
     if (!MakeReplacementName(staged, sizeof staged, target) || !CopyFileA(source, staged, FALSE)) {
@@ -63,7 +63,7 @@ void CopyBackWith(const char *source, const char *target, bool (*schedule)(const
 void CopyBack(const char *source, const char *target) { CopyBackWith(source, target, ScheduleReplacement); }
 
 // The path of WININIT.INI in the Windows directory; false when it does not fit.
-static bool WininitPath(char (&path)[PATH_WORK_SIZE]) {
+static bool WininitPath(char (&path)[TEXT_SIZE]) {
     UINT n = GetWindowsDirectoryA(path, sizeof path);
     if (n == 0 || n >= sizeof path) return false;
     if (path[n - 1] != '\\' && !AppendText(path, "\\")) return false;
@@ -72,7 +72,7 @@ static bool WininitPath(char (&path)[PATH_WORK_SIZE]) {
 
 // Appends text to the end of an existing file, or creates the file with the section header first.
 static void AppendWininitLine(const char *file, const char *line) {
-    char text[PATH_WORK_SIZE + 32];
+    char text[TEXT_SIZE + 32];
     HFILE handle = _lopen(file, OF_WRITE);
     if (handle != HFILE_ERROR) {
         _llseek(handle, 0, FILE_END);
@@ -91,8 +91,8 @@ void DeleteAtRestart(const char *path) {
         MoveFileExA(path, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
         return;
     }
-    char file[PATH_WORK_SIZE];
-    char line[PATH_WORK_SIZE + 16];
+    char file[TEXT_SIZE];
+    char line[TEXT_SIZE + 16];
     // A path cut to fit would delete the wrong file: such a request is not made.
     if (!WininitPath(file) || !FormatText(line, sizeof line, "NUL=%s\r\n", path)) return;
     AppendWininitLine(file, line);

@@ -125,7 +125,7 @@ TEST(PathsFind, NormalizationStopsAtAWildcard) {
     ASSERT_TRUE(CreateDirectoryA(folder.Path("Sub").c_str(), nullptr));
     ASSERT_TRUE(folder.Write("Sub\\Name.txt", "x"));
     ASSERT_TRUE(folder.Write("Sub\\" + std::string(60, 'a'), "x"));
-    char base[PATH_WORK_SIZE];
+    char base[TEXT_SIZE];
     CopyText(base, folder.Path("Sub"));
     ASSERT_TRUE(NormalizePath(base, sizeof base, true)) << base;
     std::string stars;
@@ -140,7 +140,7 @@ TEST(PathsFind, NormalizationStopsAtAWildcard) {
         {folder.Path("SUB\\" + stars + "b\\\\NAME.TXT"), std::string(base) + "\\" + stars + "b\\\\NAME.TXT"},
     };
     for (const Case &c : cases) {
-        char path[PATH_WORK_SIZE];
+        char path[TEXT_SIZE];
         CopyText(path, c.input);
         EXPECT_TRUE(NormalizePath(path, sizeof path, true)) << c.input;
         EXPECT_EQ(std::string(path), c.expected) << c.input;
@@ -151,7 +151,7 @@ TEST(PathsFind, NormalizationStopsAtAWildcard) {
     GetCurrentDirectoryA(sizeof saved, saved);
     ASSERT_TRUE(SetCurrentDirectoryA(base));
     std::string relative = stars + "\\\\" + stars + "\\Name.txt";
-    char path[PATH_WORK_SIZE];
+    char path[TEXT_SIZE];
     CopyText(path, relative);
     EXPECT_TRUE(NormalizePath(path, sizeof path, true));
     SetCurrentDirectoryA(saved);
