@@ -48,16 +48,18 @@ bool DeriveOwnPaths() {
     runState.settingsPath = AllocateText(TEXT_SIZE);
     runState.scratchBuffer = AllocateText(SCRATCH_SIZE);
     if (!runState.ownProgramPath || !runState.settingsPath || !runState.scratchBuffer) return false;
-    GetModuleFileNameA(nullptr, runState.ownProgramPath, TEXT_SIZE);
+    // A program path too long for the buffers leaves both empty: no file of the run is taken for
+    // the program, and every setting and text keeps its built-in value.
+    if (!OwnProgramFile(runState.ownProgramPath, TEXT_SIZE)) return true;
     NormalizePath(runState.ownProgramPath, TEXT_SIZE, true);  // stays as the system gave it when too long
-    GetModuleFileNameA(nullptr, runState.settingsPath, TEXT_SIZE);
+    if (!OwnProgramFile(runState.settingsPath, TEXT_SIZE)) return true;
     ReplaceExtension(runState.settingsPath, "INI");
     return true;
 }
 
 // With an empty tail, the INSTALL.LOG beside the program (its path in short form) becomes the tail.
 void FindDefaultLog() {
-    if (startup.tail[0]) return;
+    if (startup.tail[0] || !runState.settingsPath[0]) return;  // no program path: nothing beside it
     char path[TEXT_SIZE];
     CopyText(path, runState.settingsPath);
     NormalizePath(path, sizeof path, false);
@@ -81,8 +83,7 @@ void MakeTemporaryCopy() {
         startup.tempCopyPath[0] = '\0';  // too long for the relaunch command: no copy
         return;
     }
-    n = GetModuleFileNameA(nullptr, ownPath, sizeof ownPath);
-    if (n == 0 || n >= sizeof ownPath) return;
+    if (!OwnProgramFile(ownPath, sizeof ownPath)) return;
     if (!CopyFileA(ownPath, startup.tempCopyPath, FALSE)) return;
     DeleteAtRestart(startup.tempCopyPath);  // the copy goes at the next restart, started or not
 }
@@ -192,8 +193,7 @@ void ReleaseCtl3d() {
 // deleted here: Windows refuses it anyway, and elsewhere it would go even when the log did not list it.
 void RemoveSelf() {
     char path[TEXT_SIZE];
-    DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
-    if (n == 0 || n >= sizeof path) return;
+    if (!OwnProgramFile(path, sizeof path)) return;
     if (startup.inPlaceRun) {
         ReplaceExtension(path, "INI");
         OFSTRUCT info;
