@@ -57,7 +57,8 @@ bool DeriveOwnPaths() {
     return true;
 }
 
-// With an empty tail, the INSTALL.LOG beside the program (its path in short form) becomes the tail.
+// With an empty tail, the INSTALL.LOG beside the program (its path in short form where the volume
+// has short names) becomes the log path, taken whole.
 void FindDefaultLog() {
     if (startup.tail[0] || !runState.settingsPath[0]) return;  // no program path: nothing beside it
     char path[TEXT_SIZE];
@@ -66,7 +67,7 @@ void FindDefaultLog() {
     char *name = FileNamePart(path);
     *name = '\0';
     if (!AppendText(path, "INSTALL.LOG")) return;  // a cut name would name some other file
-    if (GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) CopyText(startup.tail, path);
+    if (GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) CopyText(startup.logBeside, path);
 }
 
 // Copies the program into the temporary directory as QXR1A2B.EXE, overwriting an earlier copy.
@@ -110,7 +111,7 @@ void LoadResources() {
 
 void ApplySwitches() {
     CommandLine &line = startup.commandLine;
-    ParseCommandTail(startup.tail, &line);
+    ParseRunCommand(startup.tail, startup.logBeside, &line);
     runState.silent = line.silent;
     runState.rollback = line.rollback;
     runState.relaunched = line.relaunched;
