@@ -8,22 +8,22 @@
 #include "log/scan.h"
 #include "base/text.h"
 
-
-const char kWholeRoot[] = "the tree key is empty or begins with a backslash: it names a whole root";
-const char kOldValueTooLong[] = "the old value strings are too long for their 2048 bytes";
-
 // ---------------------------------------------------------------------------------------------
 // INI files and entries
 
 // Leaves the line in the buffer to the main loop.
 static void KeepForMainLoop(LogScan &scan) { scan.lookAhead = true; }
 
+// Whether an INI line starts another INI record: its fifth letter, compared with its case, is the
+// upper-case initial of "INI File: " or "INI New: ".
+static bool StartsIniRecord(const char *line) { return line[4] == 'F' || line[4] == 'N'; }
+
 // The INI lines that describe a created file are not entries to restore: skip them up to the
 // next line that is not an INI line, or that starts another INI record.
 static void SkipCreatedIniLines(LogScan &scan) {
     for (;;) {
         NextLogLine(scan);
-        if (!LineIs(scan, keyword::iniAny) || scan.line[4] == 'F' || scan.line[4] == 'N') break;
+        if (!LineIs(scan, keyword::iniAny) || StartsIniRecord(scan.line)) break;
     }
     KeepForMainLoop(scan);
 }

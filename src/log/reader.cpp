@@ -43,6 +43,8 @@ bool LineIs(const LogScan &scan, std::string_view keyword) { return StartsWithNo
 
 const char kValueTooLong[] = "a value is too long for its field";
 const char kLineTooLong[] = "a line is too long for the line buffer";
+const char kWholeRoot[] = "the tree key is empty or begins with a backslash: it names a whole root";
+const char kOldValueTooLong[] = "the old value strings are too long for their 2048 bytes";
 
 void (*leftOutRecordNote)(const LeftOutRecord &record);
 
