@@ -377,7 +377,8 @@ TEST_F(ReaderTest, LongValuesAreKeptWholeOrTheirRecordIsLeftOut) {
         WritePrivateProfileStringA("S", "K", "present", ini.c_str());
         leftOutNotes.clear();
         std::string dump = Read(kLog, "***  A\r\nTitle: A\r\n" + c.records + "Create Service: After\r\n");
-        for (const Check &check : c.checks) EXPECT_EQ(Field(dump, check.field), check.value) << c.context << ": " << check.field;
+        for (const Check &check : c.checks)
+            EXPECT_EQ(Field(dump, check.field), check.value) << c.context << ": " << check.field;
         EXPECT_EQ(Field(dump, "ServiceList[0].name"), "After") << c.context << ": the log is read on";
         EXPECT_EQ(Lines(leftOutNotes), Lines(c.leftOut)) << c.context;
     }
