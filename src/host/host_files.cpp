@@ -72,17 +72,31 @@ struct Remembered {
     std::unordered_map<std::string_view, std::vector<WIN32_FIND_DATAA>> searches;
 } remembered;
 
+// Remembered entries of all kinds at most: every new input of a fuzz target brings new paths, and
+// a run of hours must not grow without end. Past the bound everything is forgotten at once.
+constexpr size_t kRememberedLimit = 20000;
+
+void KeepWithinLimit() {
+    size_t kept = remembered.listings.size() + remembered.stats.size() + remembered.lstats.size() +
+                  remembered.attributes.size() + remembered.searches.size();
+    if (kept >= kRememberedLimit) HostForgetLookups();
+}
+
 // Whether answers for path may be remembered by its text: remembering is on and the text does not
 // depend on the current directory.
 bool Rememberable(LPCSTR path) { return remembered.on && path && path[0] && path[1] == ':' && IsSeparator(path[2]); }
 
-std::string_view RememberText(LPCSTR path) { return remembered.texts.emplace_back(path); }
+std::string_view RememberText(LPCSTR path) {
+    KeepWithinLimit();
+    return remembered.texts.emplace_back(path);
+}
 
 int StatOf(const std::string &path, struct stat &info, bool link) {
     if (!remembered.on) return link ? lstat(path.c_str(), &info) : stat(path.c_str(), &info);
     auto &table = link ? remembered.lstats : remembered.stats;
     auto known = table.find(path);
     if (known == table.end()) {
+        KeepWithinLimit();
         std::pair<int, struct stat> result{};
         result.first = link ? lstat(path.c_str(), &result.second) : stat(path.c_str(), &result.second);
         known = table.emplace(path, result).first;
@@ -108,7 +122,10 @@ const std::vector<std::string> &Entries(const std::string &folder) {
     static std::vector<std::string> listed;
     if (!remembered.on) return listed = ListEntries(folder);
     auto known = remembered.listings.find(folder);
-    if (known == remembered.listings.end()) known = remembered.listings.emplace(folder, ListEntries(folder)).first;
+    if (known == remembered.listings.end()) {
+        KeepWithinLimit();
+        known = remembered.listings.emplace(folder, ListEntries(folder)).first;
+    }
     return known->second;
 }
 

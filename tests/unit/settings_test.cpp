@@ -219,6 +219,20 @@ TEST(HostFiles, RememberedLookupsFollowChanges) {
     HostRememberLookups(false);
 }
 
+// What is remembered is bounded: past the bound everything is forgotten, so a change made behind
+// the host's back shows again (while it was remembered, it did not).
+TEST(HostFiles, RememberedLookupsAreBounded) {
+    TestFolder folder("HostBound");
+    HostRememberLookups(true);
+    std::string file = folder.Path("late.txt");
+    EXPECT_EQ(GetFileAttributesA(file.c_str()), INVALID_FILE_ATTRIBUTES);
+    ASSERT_TRUE(folder.Write("late.txt", "x"));
+    EXPECT_EQ(GetFileAttributesA(file.c_str()), INVALID_FILE_ATTRIBUTES) << "not remembered";
+    for (int i = 0; i < 25000; i++) GetFileAttributesA(folder.Path("missing" + std::to_string(i)).c_str());
+    EXPECT_EQ(GetFileAttributesA(file.c_str()), FILE_ATTRIBUTE_ARCHIVE) << "remembered without end";
+    HostRememberLookups(false);
+}
+
 // A file served from memory is read in place of its contents on disk, and only for reading.
 TEST(HostFiles, ServedFileReadsFromMemory) {
     TestFolder folder("HostServe");
