@@ -74,7 +74,7 @@ struct Remembered {
 
 // Remembered entries of all kinds at most: every new input of a fuzz target brings new paths, and
 // a run of hours must not grow without end. Past the bound everything is forgotten at once.
-constexpr size_t kRememberedLimit = 20000;
+constexpr size_t kRememberedLimit = 200000;
 
 void KeepWithinLimit() {
     size_t kept = remembered.listings.size() + remembered.stats.size() + remembered.lstats.size() +
@@ -276,9 +276,11 @@ static DWORD AttributesOfPath(LPCSTR path) {
 DWORD GetFileAttributesA(LPCSTR path) {
     if (!Rememberable(path)) return AttributesOfPath(path);
     auto known = remembered.attributes.find(path);
-    if (known == remembered.attributes.end())
-        known = remembered.attributes.emplace(RememberText(path), AttributesOfPath(path)).first;
-    return known->second;
+    if (known != remembered.attributes.end()) return known->second;
+    // The answer first: finding it may forget everything, the text that would key it included.
+    DWORD attributes = AttributesOfPath(path);
+    remembered.attributes.emplace(RememberText(path), attributes);
+    return attributes;
 }
 
 DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer) {
@@ -351,9 +353,13 @@ HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA *found) {
         search->found = FindAll(pattern);
     } else {
         auto known = remembered.searches.find(pattern);
-        if (known == remembered.searches.end())
-            known = remembered.searches.emplace(RememberText(pattern), FindAll(pattern)).first;
-        search->found = known->second;
+        if (known != remembered.searches.end()) {
+            search->found = known->second;
+        } else {
+            // The answer first: finding it may forget everything, the text that would key it included.
+            search->found = FindAll(pattern);
+            remembered.searches.emplace(RememberText(pattern), search->found);
+        }
     }
     if (search->found.empty()) {
         delete search;

@@ -228,7 +228,7 @@ TEST(HostFiles, RememberedLookupsAreBounded) {
     EXPECT_EQ(GetFileAttributesA(file.c_str()), INVALID_FILE_ATTRIBUTES);
     ASSERT_TRUE(folder.Write("late.txt", "x"));
     EXPECT_EQ(GetFileAttributesA(file.c_str()), INVALID_FILE_ATTRIBUTES) << "not remembered";
-    for (int i = 0; i < 25000; i++) GetFileAttributesA(folder.Path("missing" + std::to_string(i)).c_str());
+    for (int i = 0; i < 100000; i++) GetFileAttributesA(folder.Path("missing" + std::to_string(i)).c_str());
     EXPECT_EQ(GetFileAttributesA(file.c_str()), FILE_ATTRIBUTE_ARCHIVE) << "remembered without end";
     HostRememberLookups(false);
 }
