@@ -9,6 +9,7 @@
 #include "base/text.h"
 #include "ui/dialog_ids.h"
 #include "ui/pages.h"
+#include "ui/progress.h"
 #include "ui/widen.h"
 
 HBITMAP sidePicture;
@@ -94,15 +95,6 @@ bool IsChecked(int id) {
     return SendDlgItemMessageA(runState.wizardWindow, id, BM_GETCHECK, 0, 0) != 0;
 }
 
-void ShowCentred(HWND dialog) {
-    RECT rect;
-    GetWindowRect(dialog, &rect);
-    int width = rect.right - rect.left;
-    int height = rect.bottom - rect.top;
-    MoveWindow(dialog, CentredOrigin(runState.screenWidth, width), CentredOrigin(runState.screenHeight, height),
-               width, height, FALSE);
-}
-
 // The bar of the progress display lies inside the progress frame, which itself stays hidden.
 void TakeProgressBar(HWND dialog) {
     HWND frame = GetDlgItem(dialog, IDC_PROGRESS_FRAME);
@@ -123,7 +115,7 @@ BOOL InitWizard(HWND dialog) {
     char caption[256] = "";
     if (runState.mainWindow) GetWindowTextA(runState.mainWindow, caption, sizeof caption);
     SetWindowTextA(dialog, caption);
-    ShowCentred(dialog);
+    CentreOnScreen(dialog);
     if (wizardState.page == PAGE_FINISH) {
         ShowWindow(GetDlgItem(dialog, IDC_NEXT), SW_HIDE);
         ShowWindow(GetDlgItem(dialog, IDC_BACK), SW_HIDE);
@@ -187,6 +179,8 @@ void PaintWizard(HWND dialog) {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(dialog, &paint);
     PaintSidePicture(dc);
+    if (progressState.progressMode)
+        PaintProgress(dc, progressBar, progressState.done, progressState.total, runState.ctl3dRegistered != 0);
     EndPaint(dialog, &paint);
 }
 
