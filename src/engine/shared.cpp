@@ -1,11 +1,7 @@
 #include "engine/shared.h"
 
 #include "base/platform.h"
-
-const char kSharedDllsKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
-
-// Query value, set value, create subkey, enumerate subkeys, notify, create link.
-static const REGSAM SHARED_KEY_ACCESS = 0x3F;
+#include "base/sizes.h"
 
 static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
@@ -43,7 +39,7 @@ int32_t SharedCountOf(uint32_t type, const unsigned char *data, size_t size) {
 
 // The count of path in the open key; -1 when there is no value, it is too long or holds no count.
 static int32_t ReadSharedCount(HKEY key, const char *path) {
-    unsigned char data[SHARED_DATA_SIZE];
+    unsigned char data[TEXT_SIZE];  // longer data holds no count
     DWORD type = 0;
     DWORD size = sizeof data;
     if (RegQueryValueExA(key, path, nullptr, &type, data, &size) != ERROR_SUCCESS) return -1;
@@ -52,7 +48,7 @@ static int32_t ReadSharedCount(HKEY key, const char *path) {
 
 int32_t LowerSharedCount(const char *path) {
     HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSharedDllsKey, 0, SHARED_KEY_ACCESS, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSharedDllsKey, 0, REGISTRY_ACCESS, &key) != ERROR_SUCCESS)
         return SHARED_NOT_COUNTED;  // no counters on this system: the file is not shared
     int32_t count = ReadSharedCount(key, path);
     int32_t result = SHARED_NOT_COUNTED;
@@ -70,7 +66,7 @@ int32_t LowerSharedCount(const char *path) {
 
 void RemoveSharedCount(const char *path) {
     HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSharedDllsKey, 0, SHARED_KEY_ACCESS, &key) != ERROR_SUCCESS) return;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSharedDllsKey, 0, REGISTRY_ACCESS, &key) != ERROR_SUCCESS) return;
     RegDeleteValueA(key, path);  // a failure leaves the count; the answer stands all the same
     RegCloseKey(key);
 }

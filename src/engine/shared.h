@@ -3,9 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-extern const char kSharedDllsKey[];  // under HKEY_LOCAL_MACHINE
+#include "log/reader.h"  // kSharedDllsKey
 
-enum : size_t { SHARED_DATA_SIZE = 256 };  // a counter's data is read into this many bytes
 
 // What lowering a counter found.
 enum : int32_t {

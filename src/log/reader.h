@@ -4,6 +4,9 @@
 
 #include "base/sizes.h"
 
+// The system's use counts of shared files, one value per file, under HKEY_LOCAL_MACHINE.
+extern const char kSharedDllsKey[];
+
 // ReadInstallLog - reads the whole log at logPath into the item lists, the log header and the
 // reader results; logDirectory (TEXT_SIZE bytes) receives the highest directory the
 // installation created that holds the log, in short form with a trailing backslash. Sets the

@@ -15,7 +15,6 @@ extern ProgressState progressState;
 
 enum : UINT_PTR { WAIT_TIMER_ID = 8298 };  // the timer of every timed wait, on the background window
 
-enum : size_t { STATUS_TEXT_SIZE = 1024 };  // the status line as shown, two lines down
 enum : uint32_t { STATUS_WAIT_MS = 10 };    // the pump after every status line
 
 // The bar's blocks for a bar rectangle and the counters: step pixels from one block's left edge to

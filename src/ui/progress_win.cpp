@@ -3,6 +3,7 @@
 #include "base/messages.h"
 #include "base/pump.h"
 #include "base/runstate.h"
+#include "base/sizes.h"
 #include "log/model.h"
 #include "ui/dialog_ids.h"
 #include "ui/pages.h"
@@ -33,8 +34,8 @@ bool WaitIsPending() { return runState.waitPending != 0; }
 void BeginProgress() {
     HWND wizard = runState.wizardWindow;
     if (wizard) {
-        char pattern[PAGE_TEXT_SIZE];
-        char text[PAGE_TEXT_SIZE];
+        char pattern[LONG_TEXT_SIZE];
+        char text[LONG_TEXT_SIZE];
         LoadMessageText(runState.instance, MSG_PROGRESS_TEXT, pattern, sizeof pattern);
         ExpandTitle(text, sizeof text, pattern, logHeader.productTitle ? logHeader.productTitle : "");
         SetDlgItemTextA(wizard, IDC_DESCRIPTION, text);
@@ -49,7 +50,7 @@ void ShowStatus(const char *text) {
     HWND wizard = runState.wizardWindow;
     if (wizard) {
         if (text) {
-            char line[STATUS_TEXT_SIZE];
+            char line[LONG_TEXT_SIZE];
             FormatStatusLine(line, sizeof line, text);
             SetDlgItemTextA(wizard, IDC_SECOND_TEXT, line);
         }

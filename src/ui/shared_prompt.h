@@ -13,11 +13,6 @@ enum : int32_t {
     SHARED_ANSWER_NO = 1006,
 };
 
-enum : size_t {
-    SHARED_PROMPT_SIZE = 1024,      // the composed prompt text
-    SHARED_PROMPT_PART_SIZE = 256,  // each of its two message texts, and the captions
-};
-
 // ComposeSharedPrompt - the prompt text for path: the question with the path in place of its "%s",
 // then the advice, within size bytes.
 void ComposeSharedPrompt(char *text, size_t size, const char *question, const char *advice, const char *path);

@@ -2,13 +2,14 @@
 
 #include "base/messages.h"
 #include "base/runstate.h"
+#include "base/sizes.h"
 #include "ui/dialog_ids.h"
 #include "ui/widen.h"
 
 namespace {
 
 void SetMessageText(HWND dialog, int id, int messageId) {
-    char text[SHARED_PROMPT_PART_SIZE];
+    char text[TEXT_SIZE];
     LoadMessageText(runState.instance, messageId, text, sizeof text);
     SetDlgItemTextA(dialog, id, text);
 }
@@ -16,7 +17,7 @@ void SetMessageText(HWND dialog, int id, int messageId) {
 BOOL InitSharedPrompt(HWND dialog, const char *prompt) {
     WidenDialog(dialog);
     SetDlgItemTextA(dialog, IDC_DESCRIPTION, prompt ? prompt : "");
-    char caption[SHARED_PROMPT_PART_SIZE];
+    char caption[TEXT_SIZE];
     LoadMessageText(runState.instance, MSG_SHARED_FILE_CAPTION, caption, sizeof caption);
     SetWindowTextA(dialog, caption);
     SetMessageText(dialog, IDC_SHARED_YES, MSG_YES);
@@ -51,9 +52,9 @@ INT_PTR CALLBACK SharedDlg(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
 }
 
 int32_t AskRemoveSharedFile(const char *path) {
-    char question[SHARED_PROMPT_PART_SIZE];
-    char advice[SHARED_PROMPT_PART_SIZE];
-    char prompt[SHARED_PROMPT_SIZE];
+    char question[TEXT_SIZE];
+    char advice[TEXT_SIZE];
+    char prompt[LONG_TEXT_SIZE];
     LoadMessageText(runState.instance, MSG_SHARED_FILE_QUESTION, question, sizeof question);
     LoadMessageText(runState.instance, MSG_SHARED_FILE_ADVICE, advice, sizeof advice);
     ComposeSharedPrompt(prompt, sizeof prompt, question, advice, path);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/platform.h"
+#include "base/sizes.h"
 #include "engine/shared.h"
 #include "ui/shared_prompt.h"
 
@@ -75,7 +76,7 @@ TEST(SharedCount, DataForms) {
 }
 
 TEST(SharedPrompt, TextIsQuestionWithPathThenAdvice) {
-    char text[SHARED_PROMPT_SIZE];
+    char text[LONG_TEXT_SIZE];
     memset(text, 0xbd, sizeof text);
     ComposeSharedPrompt(text, sizeof text, "File:\n\n%s\n\nSure? ", "Remove it?", "C:\\WINDOWS\\SYSTEM\\A.DLL");
     EXPECT_STREQ(text, "File:\n\nC:\\WINDOWS\\SYSTEM\\A.DLL\n\nSure? Remove it?");
