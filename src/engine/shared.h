@@ -5,7 +5,6 @@
 
 #include "log/reader.h"  // kSharedDllsKey
 
-
 // What lowering a counter found.
 enum : int32_t {
     SHARED_NOT_COUNTED = 0,  // no such key or value, or no count above 0 in it: nothing changed

@@ -1,4 +1,5 @@
 #include "ui/progress.h"
+#include "ui/progress_paint.h"
 
 #include "base/messages.h"
 #include "base/pump.h"

@@ -1,9 +1,8 @@
 // The shared-file prompt: asks whether a shared file whose use count ran out may be deleted.
 #pragma once
-#include <cstddef>
-#include <cstdint>
+#include <windows.h>
 
-#include "base/platform.h"
+#include <cstdint>
 
 // The prompt's answers: the id of the button pressed, or 2 for Esc and the system menu's Close.
 enum : int32_t {
@@ -13,15 +12,9 @@ enum : int32_t {
     SHARED_ANSWER_NO = 1006,
 };
 
-// ComposeSharedPrompt - the prompt text for path: the question with the path in place of its "%s",
-// then the advice, within size bytes.
-void ComposeSharedPrompt(char *text, size_t size, const char *question, const char *advice, const char *path);
-
-#ifdef _WIN32
 // SharedDlg - the prompt's dialog procedure; lParam of WM_INITDIALOG is the prompt text.
 INT_PTR CALLBACK SharedDlg(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // AskRemoveSharedFile - shows the prompt for path, modal and owned by the background window, and
 // returns the answer; the keyboard focus then goes back to the wizard.
 int32_t AskRemoveSharedFile(const char *path);
-#endif

@@ -4,6 +4,7 @@
 #include "base/runstate.h"
 #include "base/sizes.h"
 #include "ui/dialog_ids.h"
+#include "ui/prompt_text.h"
 #include "ui/widen.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include "ui/dialog_ids.h"
 #include "ui/pages.h"
 #include "ui/progress.h"
+#include "ui/progress_paint.h"
 #include "ui/widen.h"
 
 HBITMAP sidePicture;

@@ -13,6 +13,7 @@
 #include "ui/dialog_ids.h"
 #include "ui/pages.h"
 #include "ui/progress.h"
+#include "ui/progress_paint.h"
 #include "ui/shared_prompt.h"
 #include "ui/widen.h"
 #include "ui/wizard.h"

@@ -10,7 +10,7 @@
 #include "base/platform.h"
 #include "base/sizes.h"
 #include "engine/shared.h"
-#include "ui/shared_prompt.h"
+#include "ui/prompt_text.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/shared_prompt.h"
+#include "ui/prompt_text.h"
 
 #include "base/text.h"
 #include "ui/pages.h"
