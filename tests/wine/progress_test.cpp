@@ -267,11 +267,33 @@ TEST_F(ProgressRun, AnswersAsAUserGivesThem) {
     ASSERT_TRUE(run.WaitLines(9)) << "the run stopped after " << run.Results().size() << " lines";
     EXPECT_TRUE(run.Ends());
 
-    const std::vector<std::string> expected = {"1 1", "2 1", "1 1", "paused", "1 1", "1 1", "1 1", "0 1", "end"};
+    const std::vector<std::string> expected = {"1 1", "2 1", "1 1", "paused", "1 1",
+                                               "1 1", "1 1", "0 1", "end finished"};
     EXPECT_EQ(run.Results(), expected) << "result and focus in the wizard, per path";
     EXPECT_EQ(Counters::Describe(paths[0]), "dword:2") << "3 as text is lowered to the number 2";
     for (int i = 1; i <= 5; i++) EXPECT_EQ(Counters::Describe(paths[i]), "absent") << paths[i];
     EXPECT_EQ(Counters::Describe(paths[6]), "absent") << "nothing is created";
+}
+
+TEST_F(ProgressRun, CancelAnswersWhileTheDisplayPumps) {
+    const std::vector<std::string> paths = {File("C1.DLL"), File("C2.DLL")};
+    counters.Track(paths[0]);
+    counters.Track(paths[1]);
+    FixtureRun run;
+    ASSERT_TRUE(run.Start(box, "/PAUSE 1 " + box.Path("go"), paths));
+    HWND wizard = WaitForWindow(run.process.Id(), "#32770", kWizardCaption);
+    ASSERT_NE(wizard, nullptr);
+    ASSERT_TRUE(run.WaitLines(2));
+    ASSERT_TRUE(PostClick(wizard, IDC_CANCEL_BUTTON)) << "Cancel stays enabled in the display";
+    HWND question = WaitForMessageBox(run.process.Id());
+    ASSERT_NE(question, nullptr) << "the click reached the wizard through the display's pump";
+    EXPECT_EQ(MessageBoxText(question), Msg(59));
+    ASSERT_TRUE(AnswerMessageBox(question, IDYES));
+    EXPECT_TRUE(Gone(wizard)) << "a confirmed Cancel hides the display";
+    ASSERT_TRUE(box.Write("go", "go"));
+    EXPECT_TRUE(run.Ends());
+    const std::vector<std::string> expected = {"0 1", "paused", "0 0", "end cancelled"};
+    EXPECT_EQ(run.Results(), expected) << "later status lines still run, with the display hidden";
 }
 
 TEST_F(ProgressRun, NoToAllAsksNothingMore) {
@@ -284,7 +306,7 @@ TEST_F(ProgressRun, NoToAllAsksNothingMore) {
     Answer(run, paths[0], IDC_NEXT, 0);
     ASSERT_TRUE(run.WaitLines(4));
     EXPECT_TRUE(run.Ends());
-    const std::vector<std::string> expected = {"1 1", "1 1", "1 1", "end"};
+    const std::vector<std::string> expected = {"1 1", "1 1", "1 1", "end finished"};
     EXPECT_EQ(run.Results(), expected);
     EXPECT_EQ(Counters::Describe(paths[0]), "absent");
     EXPECT_EQ(Counters::Describe(paths[1]), "dword:1");
@@ -298,7 +320,7 @@ TEST_F(ProgressRun, SilentRunNeverAsks) {
     FixtureRun run;
     ASSERT_TRUE(run.Start(box, "/S", paths));
     EXPECT_TRUE(run.Ends());
-    const std::vector<std::string> expected = {"1 0", "1 0", "end"};
+    const std::vector<std::string> expected = {"1 0", "1 0", "end finished"};
     EXPECT_EQ(run.Results(), expected);
     EXPECT_EQ(Counters::Describe(paths[0]), "absent");
     EXPECT_EQ(Counters::Describe(paths[1]), "dword:3");
@@ -316,7 +338,7 @@ TEST_F(ProgressRun, OldSystemKeepsNoCounters) {
     ASSERT_TRUE(run.Start(box, "", paths));
     ASSERT_TRUE(run.WaitLines(3));
     EXPECT_TRUE(run.Ends());
-    const std::vector<std::string> expected = {"0 1", "0 1", "end"};
+    const std::vector<std::string> expected = {"0 1", "0 1", "end finished"};
     EXPECT_EQ(run.Results(), expected);
     EXPECT_EQ(Counters::Describe(paths[0]), "sz:1") << "the registry is not consulted";
     EXPECT_EQ(Counters::Describe(paths[1]), "dword:3");
