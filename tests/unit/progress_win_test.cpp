@@ -65,16 +65,22 @@ TEST(ProgressPaint, BlocksOfTheTwentyPixelBar) {
     Canvas canvas(140, 40);
     const RECT bar{10, 10, 110, 30};  // 100 wide, 20 high: step 13, blocks 10 wide
     PaintProgress(canvas.Dc(), bar, 1, 2, false);
-    // Half done: 50 pixels filled, so four blocks (the fourth reaches to 59).
+    // Half done: 50 pixels filled, so four blocks, the fourth from 49 to 58.
     const struct {
         int x;
         COLORREF colour;
         const char *context;
     } columns[] = {
-        {10, BLUE, "first block, left edge"}, {19, BLUE, "first block, right edge"}, {20, WHITE, "first gap"},
-        {22, WHITE, "first gap, last column"}, {23, BLUE, "second block"},          {49, BLUE, "fourth block"},
-        {58, BLUE, "fourth block past the filled width"},                          {59, WHITE, "after the fourth block"},
-        {62, WHITE, "no fifth block"},         {100, WHITE, "empty end"},
+        {10, BLUE, "first block, left edge"},
+        {19, BLUE, "first block, right edge"},
+        {20, WHITE, "first gap"},
+        {22, WHITE, "first gap, last column"},
+        {23, BLUE, "second block"},
+        {49, BLUE, "fourth block"},
+        {58, BLUE, "fourth block, right edge"},
+        {59, WHITE, "after the fourth block"},
+        {62, WHITE, "no fifth block"},
+        {100, WHITE, "empty end"},
     };
     for (const auto &c : columns) {
         EXPECT_EQ(Hex(canvas.At(c.x, 20)), Hex(c.colour)) << c.context << " at x " << c.x;
