@@ -102,7 +102,8 @@ bool IsChecked(int id) {
     return SendDlgItemMessageA(runState.wizardWindow, id, BM_GETCHECK, 0, 0) != 0;
 }
 
-// The bar of the progress display lies inside the progress frame, which itself stays hidden.
+// The bar of the progress display lies inside the progress frame, hidden until the display
+// begins (and shown then only when the 3-D control library draws it).
 void TakeProgressBar(HWND dialog) {
     HWND frame = GetDlgItem(dialog, IDC_PROGRESS_FRAME);
     ShowWindow(frame, SW_HIDE);
