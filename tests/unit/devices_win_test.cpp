@@ -21,13 +21,19 @@ class DevicesWin : public ::testing::Test {
     void SetUp() override {
         hadSystemIni_ = Exists(SystemIni());
         if (hadSystemIni_) saved_ = ReadFile(SystemIni());
+        WIN32_FIND_DATAA found;
+        HANDLE search = FindFirstFileA(SystemIni().c_str(), &found);
+        if (search != INVALID_HANDLE_VALUE) {
+            savedPath_ = sandbox::WindowsDirectory() + "\\" + found.cFileName;  // its name as the prefix has it
+            FindClose(search);
+        }
         ASSERT_LT(saved_.size(), 4000u) << "the test's file reader holds 4096 bytes";
         RemoveScratch();
     }
     void TearDown() override {
         SetFileAttributesA(SystemIni().c_str(), FILE_ATTRIBUTE_NORMAL);
-        if (hadSystemIni_) EXPECT_TRUE(sandbox::WriteFile(SystemIni(), saved_)) << "SYSTEM.INI put back";
-        else DeleteFileA(SystemIni().c_str());
+        DeleteFileA(SystemIni().c_str());
+        if (hadSystemIni_) EXPECT_TRUE(sandbox::WriteFile(savedPath_, saved_)) << "SYSTEM.INI put back";
         RemoveScratch();
     }
     static void RemoveScratch() {
@@ -37,6 +43,7 @@ class DevicesWin : public ::testing::Test {
     }
     bool hadSystemIni_ = false;
     std::string saved_;
+    std::string savedPath_;
 };
 }  // namespace
 
