@@ -33,7 +33,9 @@ class DevicesWin : public ::testing::Test {
     void TearDown() override {
         SetFileAttributesA(SystemIni().c_str(), FILE_ATTRIBUTE_NORMAL);
         DeleteFileA(SystemIni().c_str());
-        if (hadSystemIni_) EXPECT_TRUE(sandbox::WriteFile(savedPath_, saved_)) << "SYSTEM.INI put back";
+        if (hadSystemIni_) {
+            EXPECT_TRUE(sandbox::WriteFile(savedPath_, saved_)) << "SYSTEM.INI put back";
+        }
         RemoveScratch();
     }
     static void RemoveScratch() {
