@@ -12,6 +12,8 @@ namespace {
 constexpr DWORD kRequestTimeout = 5000;  // milliseconds
 constexpr DWORD kCommandTimeout = 1000;
 constexpr size_t kDdeNameSize = 256;  // DDE string handles hold at most 255 characters
+constexpr DWORD kQuietTime = 50;       // milliseconds without a message that end a settling pump
+constexpr DWORD kSettleLimit = 500;    // milliseconds a settling pump lasts at most
 
 // The conversation with Program Manager, for the whole run.
 struct ProgramManager {
@@ -26,6 +28,19 @@ ProgramManager programManager;
 // The program is a client only and serves nothing: every transaction offered to it is refused.
 HDDEDATA CALLBACK ClientCallback(UINT, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_PTR, ULONG_PTR) { return nullptr; }
 
+// Handles the messages a request left behind until none has come for a moment. Under Wine they can
+// arrive a little after the data; a transaction started before they are handled fails with
+// DMLERR_NOTPROCESSED or is answered with what belonged to the one before, so that every later
+// command runs an answer behind. On Windows the queue is simply quiet.
+void SettleConversation() {
+    DWORD start = GetTickCount();
+    do {
+        DispatchWaitingMessages(nullptr);
+    } while (MsgWaitForMultipleObjects(0, nullptr, FALSE, kQuietTime, QS_ALLINPUT) != WAIT_TIMEOUT &&
+             GetTickCount() - start < kSettleLimit);
+    DispatchWaitingMessages(nullptr);
+}
+
 char *HeapText(DWORD size) { return static_cast<char *>(HeapAlloc(GetProcessHeap(), 0, size + 1)); }
 void FreeHeap(void *block) {
     if (block) HeapFree(GetProcessHeap(), 0, block);
@@ -39,9 +54,7 @@ char *RequestText(const char *item) {
     HDDEDATA data = DdeClientTransaction(nullptr, 0, programManager.conversation, name, CF_TEXT, XTYP_REQUEST,
                                          kRequestTimeout, nullptr);
     DdeFreeStringHandle(programManager.instance, name);
-    // Wine refuses the next transaction on the conversation until the messages that the answer
-    // left behind are handled; on Windows the queue is simply empty.
-    DispatchWaitingMessages(nullptr);
+    SettleConversation();
     if (!data) return nullptr;
     DWORD size = DdeGetData(data, nullptr, 0, 0);
     char *text = HeapText(size);
