@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/dbengine.h"
+#include "engine_sandbox.h"
 #include "helper_process.h"
 
 namespace {
@@ -20,20 +21,6 @@ constexpr char kLibrary[] = "Software\\Borland\\BLW32";
 constexpr char kServerRunning[] =
     "The local interbase server must be stopped before BDE can be uninstalled. Please shutdown the interbase "
     "server and press the Retry button.";
-
-void DeleteTree(HKEY parent, const std::string &key) {
-    HKEY opened;
-    if (RegOpenKeyExA(parent, key.c_str(), 0, KEY_ALL_ACCESS, &opened) == ERROR_SUCCESS) {
-        char name[256];
-        DWORD length = sizeof name;
-        while (RegEnumKeyExA(opened, 0, name, &length, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS) {
-            DeleteTree(opened, name);
-            length = sizeof name;
-        }
-        RegCloseKey(opened);
-    }
-    RegDeleteKeyA(parent, key.c_str());
-}
 
 void SetValue(const std::string &key, const std::string &name, DWORD type, const std::string &data) {
     HKEY created;
@@ -132,8 +119,8 @@ class PromptAnswerer {
 
 class DatabaseEngineWin : public ::testing::Test {
   protected:
-    void SetUp() override { DeleteTree(HKEY_LOCAL_MACHINE, kParent); }
-    void TearDown() override { DeleteTree(HKEY_LOCAL_MACHINE, kParent); }
+    void SetUp() override { sandbox::DeleteKeyTree(HKEY_LOCAL_MACHINE, kParent); }
+    void TearDown() override { sandbox::DeleteKeyTree(HKEY_LOCAL_MACHINE, kParent); }
 };
 }  // namespace
 
@@ -158,7 +145,7 @@ TEST_F(DatabaseEngineWin, OtherUsersRemain) {
         {"no UseCount", REG_NONE, "", "missing"},
     };
     for (const Case &c : cases) {
-        DeleteTree(HKEY_LOCAL_MACHINE, kParent);
+        sandbox::DeleteKeyTree(HKEY_LOCAL_MACHINE, kParent);
         RegisterEngine(c.type, c.data);
         EXPECT_EQ(RemoveDatabaseEngine(), 0) << c.context;
         EXPECT_EQ(UseCount(), c.after) << c.context;
@@ -186,7 +173,7 @@ TEST_F(DatabaseEngineWin, ParentKeptForOthers) {
          [] { SetValue(kParent, std::string(300, 'v'), REG_SZ, std::string("x\0", 2)); }},
     };
     for (const Case &c : cases) {
-        DeleteTree(HKEY_LOCAL_MACHINE, kParent);
+        sandbox::DeleteKeyTree(HKEY_LOCAL_MACHINE, kParent);
         RegisterEngine(REG_DWORD, std::string("\x01\0\0\0", 4));
         c.add();
         EXPECT_EQ(RemoveDatabaseEngine(), 0) << c.context;

@@ -7,18 +7,11 @@
 
 #include "base/text.h"
 #include "engine/progman.h"
+#include "progman_sandbox.h"
+
+using progmantest::Icon;
 
 namespace {
-IconItem Icon(const char *group, const char *name, const char *command) {
-    IconItem icon = {};
-    CopyText(icon.group, group);
-    CopyText(icon.name, name);
-    CopyText(icon.command, command);
-    icon.selected = 1;
-    icon.index = 1;
-    return icon;
-}
-
 void Record(const char *command, void *context) { static_cast<std::vector<std::string> *>(context)->push_back(command); }
 
 std::vector<std::string> Remove(std::string *groupText, const IconItem &icon) {

@@ -9,8 +9,11 @@
 
 #include "base/text.h"
 #include "engine/progman.h"
+#include "progman_sandbox.h"
 #include "engine_sandbox.h"
 #include "helper_process.h"
+
+using progmantest::Icon;
 
 namespace {
 const std::string kFolder = "C:\\kutest-progman";
@@ -33,16 +36,6 @@ const char kGroupTexts[] =
     "\"Acme Docs\",\"ACMEDOCS.GRP\",1,0,0,0,0\r\n"
     "\"Read Me\",\"NOTEPAD.EXE C:\\ACME\\README.TXT\",\"\",NOTEPAD.EXE,0,0,0\r\n"
     "@@\r\n";
-
-IconItem Icon(const char *group, const char *name, const char *command) {
-    IconItem icon = {};
-    CopyText(icon.group, group);
-    CopyText(icon.name, name);
-    CopyText(icon.command, command);
-    icon.selected = 1;
-    icon.index = 1;
-    return icon;
-}
 
 // The process that answers "PROGMAN" for a new conversation, or 0 when none does.
 DWORD ProgramManagerProcess() {
