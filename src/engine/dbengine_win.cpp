@@ -6,6 +6,7 @@
 
 #include "base/messages.h"
 #include "base/runstate.h"
+#include "base/sizes.h"
 #include "base/text.h"
 #include "engine/registry.h"
 
@@ -16,15 +17,13 @@ constexpr char kParentKey[] = "Software\\Borland";
 constexpr char kUseCount[] = "UseCount";
 constexpr char kServerClass[] = "IB_Server";
 constexpr int32_t kLocalMachine = 2;  // root code of HKEY_LOCAL_MACHINE
-// Query, set, create and enumerate subkeys, notify, create link: what the engine's keys need.
-constexpr REGSAM kKeyAccess = 0x3F;
 
 // Asks the user to stop the database server for as long as its window exists. Returns false when
 // the user chose Abort.
 bool ServerStoppedOrIgnored() {
     while (FindWindowA(kServerClass, nullptr)) {
-        char text[1024];
-        char caption[256];
+        char text[LONG_TEXT_SIZE];
+        char caption[TEXT_SIZE];
         LoadMessageText(runState.instance, MSG_DATABASE_SERVER_RUNNING, text, sizeof text);
         LoadMessageText(runState.instance, MSG_UNINSTALL, caption, sizeof caption);
         int answer = MessageBoxA(runState.mainWindow, text, caption, MB_ABORTRETRYIGNORE);
@@ -38,13 +37,13 @@ bool ServerStoppedOrIgnored() {
 // Whether key still holds something at position 0. A name that does not fit the buffer
 // (ERROR_MORE_DATA) is there all the same; only "no more items" means empty.
 bool HoldsValue(HKEY key) {
-    char name[256];
+    char name[TEXT_SIZE];
     DWORD length = sizeof name;
     return RegEnumValueA(key, 0, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_NO_MORE_ITEMS;
 }
 
 bool HoldsSubkey(HKEY key) {
-    char name[256];
+    char name[TEXT_SIZE];
     DWORD length = sizeof name;
     return RegEnumKeyExA(key, 0, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_NO_MORE_ITEMS;
 }
@@ -53,7 +52,7 @@ bool HoldsSubkey(HKEY key) {
 // values keep it.
 void RemoveEmptyParent() {
     HKEY parent;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kParentKey, 0, kKeyAccess, &parent) != ERROR_SUCCESS) return;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kParentKey, 0, REGISTRY_ACCESS, &parent) != ERROR_SUCCESS) return;
     bool empty = !HoldsValue(parent) && !HoldsSubkey(parent);
     RegCloseKey(parent);
     if (empty) RegDeleteKeyA(HKEY_LOCAL_MACHINE, kParentKey);
@@ -70,9 +69,9 @@ void WriteUseCount(HKEY key, int32_t count) {
 
 int RemoveDatabaseEngine() {
     HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kEngineKey, 0, kKeyAccess, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kEngineKey, 0, REGISTRY_ACCESS, &key) != ERROR_SUCCESS)
         return 0;  // the engine is not registered: nothing to do
-    unsigned char data[256];
+    unsigned char data[TEXT_SIZE];
     DWORD size = sizeof data;
     DWORD type = REG_NONE;
     int32_t count = -1;

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "base/platform.h"
+#include "base/sizes.h"
 
 // RemoveDeviceLine - comments out (";" in front) every "device=" line of SYSTEM.INI's [386Enh]
 // section that names path, in full or relative to the system directory. SYSTEM.INI is rewritten
@@ -13,8 +14,8 @@ void RemoveDeviceLine(const char *path);
 
 // The pure steps of the rewrite, portable and tested on their own.
 
-// SYSTEM.INI lines up to this length are rewritten; a longer line makes the rewrite give up.
-enum : size_t { DEVICE_LINE_SIZE = 1024 };
+// SYSTEM.INI lines shorter than this are rewritten; a longer line makes the rewrite give up.
+enum : size_t { DEVICE_LINE_SIZE = LONG_TEXT_SIZE };
 
 // RelativeDeviceName - devicePath without the leading systemDirectory (which ends in a backslash)
 // when it begins with it, letters compared without regard to case; otherwise the whole path.

@@ -12,7 +12,7 @@ constexpr char kScratchName[] = "~QXRV383.TMP";
 
 // Puts directory, with a backslash appended when it lacks one, into buffer; false when the system
 // call fails or the text does not fit.
-bool DirectoryWithBackslash(UINT (WINAPI *get)(LPSTR, UINT), char (&buffer)[PATH_WORK_SIZE]) {
+bool DirectoryWithBackslash(UINT (WINAPI *get)(LPSTR, UINT), char (&buffer)[TEXT_SIZE]) {
     UINT n = get(buffer, sizeof buffer);
     if (n == 0 || n >= sizeof buffer) return false;
     return buffer[n - 1] == '\\' || AppendText(buffer, "\\");
@@ -33,12 +33,12 @@ void ReplaceSystemIni(const char *scratch, const char *systemIni) {
 }  // namespace
 
 void RemoveDeviceLine(const char *path) {
-    char windows[PATH_WORK_SIZE];
-    char system[PATH_WORK_SIZE];
+    char windows[TEXT_SIZE];
+    char system[TEXT_SIZE];
     if (!DirectoryWithBackslash(GetWindowsDirectoryA, windows)) return;
     if (!DirectoryWithBackslash(GetSystemDirectoryA, system)) return;
-    char systemIni[PATH_WORK_SIZE];
-    char scratch[PATH_WORK_SIZE];
+    char systemIni[TEXT_SIZE];
+    char scratch[TEXT_SIZE];
     if (!CopyText(systemIni, windows) || !AppendText(systemIni, kSystemIni)) return;
     if (!CopyText(scratch, windows) || !AppendText(scratch, kScratchName)) return;
 

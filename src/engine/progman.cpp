@@ -2,10 +2,11 @@
 
 #include <cstring>
 
+#include "base/sizes.h"
 #include "base/text.h"
 
 namespace {
-constexpr size_t kCommandSize = 1024;
+constexpr size_t kCommandSize = LONG_TEXT_SIZE;
 
 // The line that starts at text: its length up to the carriage return or the end.
 size_t LineLength(const char *text) { return strcspn(text, "\r"); }

@@ -6,12 +6,13 @@
 #include <cstring>
 
 #include "base/pump.h"
+#include "base/sizes.h"
 #include "base/text.h"
 
 namespace {
 constexpr DWORD kRequestTimeout = 5000;  // milliseconds
 constexpr DWORD kCommandTimeout = 1000;
-constexpr size_t kDdeNameSize = 256;  // DDE string handles hold at most 255 characters
+constexpr size_t kDdeNameSize = TEXT_SIZE;  // DDE string handles hold at most 255 characters
 constexpr DWORD kQuietTime = 50;       // milliseconds without a message that end a settling pump
 constexpr DWORD kSettleLimit = 500;    // milliseconds a settling pump lasts at most
 

@@ -3,10 +3,11 @@
 #include <windows.h>
 
 #include "base/paths.h"
+#include "base/sizes.h"
 #include "base/text.h"
 
 namespace {
-constexpr size_t kCommandSize = 512;
+constexpr size_t kCommandSize = 512;  // an executable's registration command line
 
 template <typename Proc> Proc Entry(HMODULE library, const char *name) {
     return reinterpret_cast<Proc>(reinterpret_cast<void *>(GetProcAddress(library, name)));
@@ -14,7 +15,7 @@ template <typename Proc> Proc Entry(HMODULE library, const char *name) {
 
 // Makes the file's directory (short form) current, so that the file finds its companions there.
 void EnterFileDirectory(const char *path) {
-    char directory[PATH_WORK_SIZE];
+    char directory[TEXT_SIZE];
     if (!FileDirectory(directory, sizeof directory, path)) return;  // too long to be a directory
     NormalizePath(directory, sizeof directory, false);  // stays as written when it cannot be
     SetCurrentDirectoryA(directory);
@@ -23,7 +24,7 @@ void EnterFileDirectory(const char *path) {
 // Runs the executable with its registration switch and waits for it, without a time-out: its
 // registration must be complete before the file is deleted.
 void RunRegistrationProgram(const char *path, bool registration) {
-    char shortPath[PATH_WORK_SIZE];
+    char shortPath[TEXT_SIZE];
     if (!CopyText(shortPath, path)) return;
     NormalizePath(shortPath, sizeof shortPath, false);  // blanks become short names where they exist
     char command[kCommandSize];
@@ -72,13 +73,13 @@ void RegisterLibrary(const char *path, bool registration) {
 
 void SelfRegisterFile(const char *statusPrefix, const char *path, bool registration,
                       void (*showStatus)(const char *text)) {
-    char status[1024];
+    char status[LONG_TEXT_SIZE];
     CopyText(status, statusPrefix ? statusPrefix : "");
     ShortenPathForDisplay(status, sizeof status, path);
     if (showStatus) showStatus(status);
 
-    char current[MAX_PATH];
-    char root[PATH_WORK_SIZE];
+    char current[PATH_SIZE];
+    char root[TEXT_SIZE];
     DWORD n = GetCurrentDirectoryA(sizeof current, current);
     bool haveRoot = n > 0 && n < sizeof current && DriveRoot(root, sizeof root, current);
     EnterFileDirectory(path);
