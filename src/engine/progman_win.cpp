@@ -58,7 +58,7 @@ char *RequestText(const char *item) {
     SettleConversation();
     if (!data) return nullptr;
     DWORD size = DdeGetData(data, nullptr, 0, 0);
-    char *text = HeapText(size);
+    char *text = size < 0x7fffffff ? HeapText(size) : nullptr;  // room for the terminator too
     if (text) {
         DWORD got = DdeGetData(data, reinterpret_cast<LPBYTE>(text), size, 0);
         text[got <= size ? got : size] = '\0';  // the answer need not end with a terminator

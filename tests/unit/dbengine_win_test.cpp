@@ -13,6 +13,7 @@
 #include "engine/dbengine.h"
 #include "engine_sandbox.h"
 #include "helper_process.h"
+#include "system_lock.h"
 
 namespace {
 constexpr char kParent[] = "Software\\Borland";
@@ -119,8 +120,16 @@ class PromptAnswerer {
 
 class DatabaseEngineWin : public ::testing::Test {
   protected:
-    void SetUp() override { sandbox::DeleteKeyTree(HKEY_LOCAL_MACHINE, kParent); }
-    void TearDown() override { sandbox::DeleteKeyTree(HKEY_LOCAL_MACHINE, kParent); }
+    void SetUp() override {
+        ASSERT_TRUE(lock_.Acquire("database-engine")) << "another test keeps the engine's keys";
+        sandbox::DeleteKeyTree(HKEY_LOCAL_MACHINE, kParent);
+    }
+    void TearDown() override {
+        if (!lock_.Held()) return;  // the keys are another test's
+        sandbox::DeleteKeyTree(HKEY_LOCAL_MACHINE, kParent);
+        lock_.Release();
+    }
+    helpers::SystemLock lock_;
 };
 }  // namespace
 
@@ -193,7 +202,7 @@ class DatabaseServerWin : public DatabaseEngineWin {
         RegisterEngine(REG_SZ, std::string("1\0", 2));
     }
     void TearDown() override {
-        server_.Stop();
+        server_.Stop();  // before the lock goes, so that the next test finds no server window
         DatabaseEngineWin::TearDown();
     }
     // Closes the fixture window as the user would stop the server, and waits until it is gone.

@@ -7,6 +7,7 @@
 
 #include "engine/devices.h"
 #include "engine_sandbox.h"
+#include "system_lock.h"
 
 using sandbox::Exists;
 using sandbox::ReadFile;
@@ -19,6 +20,7 @@ std::string Device() { return sandbox::SystemDirectory() + "\\VXDNAME.386"; }
 class DevicesWin : public ::testing::Test {
   protected:
     void SetUp() override {
+        ASSERT_TRUE(lock_.Acquire("system.ini")) << "another test keeps SYSTEM.INI";
         hadSystemIni_ = Exists(SystemIni());
         if (hadSystemIni_) saved_ = ReadFile(SystemIni());
         WIN32_FIND_DATAA found;
@@ -31,18 +33,21 @@ class DevicesWin : public ::testing::Test {
         RemoveScratch();
     }
     void TearDown() override {
+        if (!lock_.Held()) return;  // nothing was saved: SYSTEM.INI is another test's
         SetFileAttributesA(SystemIni().c_str(), FILE_ATTRIBUTE_NORMAL);
         DeleteFileA(SystemIni().c_str());
         if (hadSystemIni_) {
             EXPECT_TRUE(sandbox::WriteFile(savedPath_, saved_)) << "SYSTEM.INI put back";
         }
         RemoveScratch();
+        lock_.Release();
     }
     static void RemoveScratch() {
         SetFileAttributesA(Scratch().c_str(), FILE_ATTRIBUTE_NORMAL);
         DeleteFileA(Scratch().c_str());
         RemoveDirectoryA(Scratch().c_str());
     }
+    helpers::SystemLock lock_;
     bool hadSystemIni_ = false;
     std::string saved_;
     std::string savedPath_;

@@ -12,6 +12,7 @@
 #include "progman_sandbox.h"
 #include "engine_sandbox.h"
 #include "helper_process.h"
+#include "system_lock.h"
 
 using progmantest::Icon;
 
@@ -75,6 +76,7 @@ std::vector<std::string> Received() {
 class ProgramManagerWin : public ::testing::Test {
   protected:
     void SetUp() override {
+        ASSERT_TRUE(lock_.Acquire("progman")) << "another test keeps the PROGMAN service";
         sandbox::RemoveTree(kFolder);
         CreateDirectoryA(kFolder.c_str(), nullptr);
         ASSERT_TRUE(sandbox::WriteFile(kGroups, kGroupTexts));
@@ -92,11 +94,13 @@ class ProgramManagerWin : public ::testing::Test {
         IconList.count = 0;
     }
     void TearDown() override {
+        if (!lock_.Held()) return;  // another test's PROGMAN: not ours to clean
         DisconnectProgramManager();
         UninitializeProgramManager();
         IconList = savedList_;
         server_.Stop();
         sandbox::RemoveTree(kFolder);
+        lock_.Release();
     }
     int32_t Add(const IconItem &icon) {
         records_.push_back(icon);
@@ -104,6 +108,7 @@ class ProgramManagerWin : public ::testing::Test {
         return IconList.count++;
     }
 
+    helpers::SystemLock lock_;
     helpers::HelperProcess server_;
     ItemList<IconItem> savedList_{};
     IconItem *icons_[8] = {};

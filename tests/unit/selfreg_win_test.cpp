@@ -12,6 +12,7 @@
 #include "engine/selfreg.h"
 #include "engine_sandbox.h"
 #include "helper_process.h"
+#include "system_lock.h"
 
 namespace {
 const std::string kRoot = "C:\\kutest selfreg";
@@ -59,6 +60,7 @@ void RecordStatus(const char *text) { statusLines.push_back(text); }
 class SelfRegistrationWin : public ::testing::Test {
   protected:
     void SetUp() override {
+        ASSERT_TRUE(lock_.Acquire("selfreg")) << "another test keeps the fixtures' records";
         CleanUp();
         ASSERT_TRUE(CreateDirectoryA(kRoot.c_str(), nullptr));
         ASSERT_TRUE(CreateDirectoryA(kApp.c_str(), nullptr));
@@ -78,13 +80,16 @@ class SelfRegistrationWin : public ::testing::Test {
         statusLines.clear();
     }
     void TearDown() override {
+        if (!lock_.Held()) return;  // the folder and records are another test's
         SetCurrentDirectoryA("C:\\");
         CleanUp();
+        lock_.Release();
     }
     static void CleanUp() {
         RegDeleteKeyA(HKEY_CURRENT_USER, kRecordKey);
         sandbox::RemoveTree(kRoot);
     }
+    helpers::SystemLock lock_;
 };
 }  // namespace
 

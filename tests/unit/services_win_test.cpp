@@ -7,6 +7,7 @@
 #include "engine/services.h"
 #include "engine_sandbox.h"
 #include "helper_process.h"
+#include "system_lock.h"
 
 namespace {
 constexpr char kService[] = "kutest-service";
@@ -78,10 +79,15 @@ DWORD WaitForState(const char *name, DWORD wanted) {
 class ServicesWin : public ::testing::Test {
   protected:
     void SetUp() override {
+        ASSERT_TRUE(lock_.Acquire("services")) << "another test keeps our services";
         CleanUp();
         CreateDirectoryA(kFolder.c_str(), nullptr);
     }
-    void TearDown() override { CleanUp(); }
+    void TearDown() override {
+        if (!lock_.Held()) return;  // the services are another test's
+        CleanUp();
+        lock_.Release();
+    }
     static void CleanUp() {
         DeleteOurService(kService);
         DeleteOurService(kOtherService);
@@ -89,6 +95,7 @@ class ServicesWin : public ::testing::Test {
         WaitForState(kOtherService, 0);
         sandbox::RemoveTree(kFolder);
     }
+    helpers::SystemLock lock_;
 };
 }  // namespace
 
