@@ -81,7 +81,9 @@ void SelfRegisterFile(const char *statusPrefix, const char *path, bool registrat
     char current[PATH_SIZE];
     char root[TEXT_SIZE];
     DWORD n = GetCurrentDirectoryA(sizeof current, current);
-    bool haveRoot = n > 0 && n < sizeof current && DriveRoot(root, sizeof root, current);
+    // The root of the drive that was current, or else of the file's own drive.
+    bool haveRoot = (n > 0 && n < sizeof current && DriveRoot(root, sizeof root, current)) ||
+                    DriveRoot(root, sizeof root, path);
     EnterFileDirectory(path);
     if (IsExecutablePath(path)) RunRegistrationProgram(path, registration);
     else if (IsWin32Image(path)) RegisterLibrary(path, registration);
