@@ -117,9 +117,13 @@ HFILE _lcreat(LPCSTR path, int attributes);
 UINT _lread(HFILE file, void *buffer, UINT count);
 UINT _lwrite(HFILE file, LPCSTR buffer, UINT count);
 HFILE _lclose(HFILE file);
+#define FILE_BEGIN 0
+#define FILE_CURRENT 1
+#define FILE_END 2
+LONG _llseek(HFILE file, LONG offset, int origin);  // the new position, or HFILE_ERROR
 // HostServeFile - from now on _lopen of path (the same Windows path text, without regard to case)
-// reads the size bytes at data, which the caller keeps, instead of the file's own contents; the
-// file's entry on disk is left as it is. A null path ends it. Fuzz targets read thousands of
+// reads (and seeks in) the size bytes at data, which the caller keeps, instead of the file's own
+// contents; the file's entry on disk is left as it is. A null path ends it. Fuzz targets read thousands of
 // inputs a second this way without writing each one to disk.
 void HostServeFile(LPCSTR path, const void *data, size_t size);
 BOOL CreateDirectoryA(LPCSTR path, SECURITY_ATTRIBUTES *security);

@@ -92,6 +92,21 @@ UINT _lwrite(HFILE file, LPCSTR buffer, UINT count) {
     return n < 0 ? static_cast<UINT>(HFILE_ERROR) : static_cast<UINT>(n);
 }
 
+LONG _llseek(HFILE file, LONG offset, int origin) {
+    if (file == kServedHandle && served.open) {
+        int64_t base = origin == FILE_END ? static_cast<int64_t>(served.size)
+                       : origin == FILE_CURRENT ? static_cast<int64_t>(served.position) : 0;
+        int64_t position = base + offset;
+        if (position < 0 || position > 0x7fffffff) return HFILE_ERROR;
+        served.position = std::min(static_cast<size_t>(position), served.size);
+        return static_cast<LONG>(position);
+    }
+    int whence = origin == FILE_END ? SEEK_END : origin == FILE_CURRENT ? SEEK_CUR : SEEK_SET;
+    off_t position = lseek(file, offset, whence);
+    // Positions beyond what a LONG holds do not occur in the files of the tests; refuse them.
+    return position < 0 || position > 0x7fffffff ? HFILE_ERROR : static_cast<LONG>(position);
+}
+
 HFILE _lclose(HFILE file) {
     if (file == kServedHandle && served.open) {
         served.open = false;

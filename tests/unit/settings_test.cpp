@@ -246,8 +246,17 @@ TEST(HostFiles, ServedFileReadsFromMemory) {
     EXPECT_EQ(_lread(file, buffer, 4), 4u);
     EXPECT_EQ(_lread(file, buffer + 4, sizeof buffer - 5), sizeof served - 1 - 4);
     EXPECT_EQ(_lread(file, buffer, 4), 0u) << "at the end";
-    EXPECT_EQ(_lclose(file), 0);
     EXPECT_STREQ(buffer, "from memory");
+    EXPECT_EQ(_llseek(file, -6, FILE_END), 5);
+    char rest[8] = {};
+    EXPECT_EQ(_lread(file, rest, sizeof rest - 1), 6u);
+    EXPECT_STREQ(rest, "memory");
+    EXPECT_EQ(_llseek(file, 0, FILE_BEGIN), 0);
+    EXPECT_EQ(_llseek(file, 2, FILE_CURRENT), 2);
+    EXPECT_EQ(_lread(file, rest, 2), 2u);
+    EXPECT_EQ(std::string(rest, 2), "om");
+    EXPECT_EQ(_llseek(file, -1, FILE_BEGIN), HFILE_ERROR);
+    EXPECT_EQ(_lclose(file), 0);
     HostServeFile(nullptr, nullptr, 0);
     file = _lopen(path.c_str(), OF_READ);
     ASSERT_NE(file, HFILE_ERROR);
