@@ -9,6 +9,7 @@
 #include "engine/files.h"
 #include "uninstall/restore.h"
 #include "engine_sandbox.h"
+#include "system_lock.h"
 #include "log/model.h"
 #include "base/runstate.h"
 #include "base/text.h"
@@ -20,9 +21,12 @@ const std::string kRoot = "C:\\kutest-files";
 
 class FilesWin : public ::testing::Test {
   protected:
+    helpers::SystemLock lock_;
     char ownPath[TEXT_SIZE] = "";
     char systemDirectory[260] = "";
     void SetUp() override {
+        // Every test here works in the one root folder: side by side they would empty each other's.
+        ASSERT_TRUE(lock_.Acquire("kutest-files")) << "another test kept the folder";
         sandbox::RemoveTree(kRoot);
         ASSERT_TRUE(CreateDirectoryA(kRoot.c_str(), nullptr)) << GetLastError();
         runState.ownProgramPath = ownPath;

@@ -11,6 +11,7 @@
 #include "base/paths.h"
 #include "engine/replace.h"
 #include "engine_sandbox.h"
+#include "system_lock.h"
 #include "base/runstate.h"
 
 using sandbox::Exists;
@@ -119,6 +120,7 @@ DWORD SimulateRestart() {
 
 class ReplaceWin : public ::testing::Test {
   protected:
+    helpers::SystemLock lock_;
     bool pendingPresent = false;
     DWORD pendingType = 0;
     std::string pendingData;
@@ -128,6 +130,8 @@ class ReplaceWin : public ::testing::Test {
     std::string wininitDone = sandbox::WindowsDirectory() + "\\wininit.bak";
 
     void SetUp() override {
+        // The pending operations, WININIT.INI and the simulated restart are the whole prefix's.
+        ASSERT_TRUE(lock_.Acquire("pending-operations")) << "another test kept the pending operations";
         sandbox::RemoveTree(kRoot);
         ASSERT_TRUE(CreateDirectoryA(kRoot.c_str(), nullptr)) << GetLastError();
         pendingPresent = ReadPending(&pendingType, &pendingData);
