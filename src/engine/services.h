@@ -1,0 +1,5 @@
+// Services the installation created.
+#pragma once
+
+// RemoveService - stops and deletes the service name.
+void RemoveService(const char *name);
