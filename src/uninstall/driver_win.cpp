@@ -9,6 +9,7 @@
 #include "base/messages.h"
 #include "base/paths.h"
 #include "base/runstate.h"
+#include "base/sizes.h"
 #include "base/text.h"
 #include "engine/dbengine.h"
 #include "engine/devices.h"
@@ -26,7 +27,7 @@
 
 namespace {
 
-enum : size_t { SLOT_TEXT_SIZE = 64, STATUS_LINE_SIZE = 1024 };
+enum : size_t { SLOT_TEXT_SIZE = 64 };  // a status text: 63 characters and the terminator
 enum : uint32_t { SERVICE_PAUSE_MS = 3500 };
 
 // The status texts, loaded once at entry, in this order.
@@ -46,7 +47,7 @@ struct DriverState {
     DriverRules rules;
     const char *logPath;
     char slots[SLOT_COUNT][SLOT_TEXT_SIZE];  // a longer text from the settings file is cut to 63
-    char line[STATUS_LINE_SIZE];             // the status line being composed
+    char line[LONG_TEXT_SIZE];               // the status line being composed
     STARTUPINFOA startupInfo;                // the same for every external program
 };
 DriverState driver;

@@ -4,6 +4,7 @@
 
 #include "base/messages.h"
 #include "base/runstate.h"
+#include "base/sizes.h"
 #include "base/text.h"
 #include "engine/dbengine.h"
 #include "engine/devices.h"
@@ -21,7 +22,7 @@ void BeginProgress() {
     progressState.progressMode = 1;
     HWND wizard = runState.wizardWindow;
     if (!wizard) return;
-    char pattern[1024], text[1024];
+    char pattern[LONG_TEXT_SIZE], text[LONG_TEXT_SIZE];
     LoadMessageText(runState.instance, MSG_PROGRESS_TEXT, pattern, sizeof pattern);
     FormatText(text, sizeof text, pattern, logHeader.productTitle ? logHeader.productTitle : "");
     SetDlgItemTextA(wizard, IDC_DESCRIPTION, text);
