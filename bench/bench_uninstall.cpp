@@ -180,16 +180,36 @@ Timed TimeToFirstPaint(const std::string &exe, const std::string &tail) {
     return result;
 }
 
-// The mean length of a 10 ms wait made as the uninstall makes it: a window timer and the queue.
+// The mean length of a 10 ms wait made as the uninstall makes it: a one-shot window timer, the queue
+// pumped (PeekMessageA, then WaitMessage while empty) until the timer message has been handled.
+bool timerFired;
+LRESULT CALLBACK TimerWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_TIMER) timerFired = true;
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
 double MeasuredTimerPause() {
-    HWND window = CreateWindowA("STATIC", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
-    const int rounds = 50;
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = TimerWndProc;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "KuBenchTimer";
+    RegisterClassA(&windowClass);
+    HWND window = CreateWindowA("KuBenchTimer", "", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
+                                windowClass.hInstance, nullptr);
+    const int rounds = 200;
     double start = Now();
     for (int i = 0; i < rounds; ++i) {
-        SetTimer(window, 1, kStatusPauseMs, nullptr);
-        MSG message;
-        while (GetMessageA(&message, nullptr, 0, 0) > 0 && message.message != WM_TIMER) DispatchMessageA(&message);
-        KillTimer(window, 1);
+        timerFired = false;
+        SetTimer(window, 8298, kStatusPauseMs, nullptr);
+        while (!timerFired) {
+            MSG message;
+            while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&message);
+                DispatchMessageA(&message);
+            }
+            if (!timerFired) WaitMessage();
+        }
+        KillTimer(window, 8298);
     }
     double mean = (Now() - start) / rounds;
     DestroyWindow(window);
@@ -282,6 +302,10 @@ int main(int argc, char **argv) {
     if (argc == 2 && strcmp(argv[1], "--window") == 0) return EmptyWindow();
     std::string program = WindowsPath(argc > 1 ? argv[1] : KU_PROGRAM_FILE);
     double pause = MeasuredTimerPause();
+    if (argc == 2 && strcmp(argv[1], "--pause") == 0) {
+        std::printf("measured 10 ms timer pause: %.2f ms\n", pause * 1000);
+        return 0;
+    }
     BenchUninstall(program, pause);
     BenchStartup(program);
     RemoveFolder(kRoot);

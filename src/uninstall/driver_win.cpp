@@ -266,7 +266,11 @@ bool RegisterRestoredFiles() {
 void CutLog(int32_t length) {
     HANDLE log = CreateFileA(driver.logPath, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (log == INVALID_HANDLE_VALUE) return;  // a log that cannot be opened stays as it is
-    if (SetFilePointer(log, length, nullptr, FILE_BEGIN) == static_cast<DWORD>(length)) SetEndOfFile(log);
+    // A log that is no longer than the cut (changed since it was read) is never lengthened.
+    DWORD size = GetFileSize(log, nullptr);
+    if (size != INVALID_FILE_SIZE && static_cast<DWORD>(length) < size &&
+        SetFilePointer(log, length, nullptr, FILE_BEGIN) == static_cast<DWORD>(length))
+        SetEndOfFile(log);
     CloseHandle(log);
 }
 
