@@ -1,21 +1,63 @@
-// The progress display: the wizard turned into a status line and a bar while the uninstall runs.
+// The progress display: the wizard dialog turned into a status line and a bar of blocks while the
+// uninstall runs, and the message pumping that keeps the windows alive between its actions.
 #pragma once
 #include <cstdint>
 
+#include "base/platform.h"
+
+// The progress state: written by the uninstall driver, read by the wizard's painting.
 struct ProgressState {
-    int32_t progressMode;  // set when the uninstall starts; the wizard then paints the bar
-    int32_t done;          // records the counted phases have reached
+    int32_t progressMode;  // set once the uninstall has begun; the wizard then paints the bar
+    int32_t done;          // records of the counted lists passed so far, never above total
     int32_t total;         // records of the counted lists, at least 1
 };
-extern ProgressState progressState;  // written by the driver, read by the display
+extern ProgressState progressState;
 
-// BeginProgress - the wizard's progress page: message 45 with the product title, Next and Back
-// disabled, the progress frame, the progress-mode flag.
+enum : UINT_PTR { WAIT_TIMER_ID = 8298 };  // the timer of every timed wait, on the background window
+
+enum : size_t { STATUS_TEXT_SIZE = 1024 };  // the status line as shown, two lines down
+enum : uint32_t { STATUS_WAIT_MS = 10 };    // the pump after every status line
+
+// The bar's blocks for a bar rectangle and the counters: step pixels from one block's left edge to
+// the next, blocks of step - 3 pixels, as many as cover filled pixels (none when step is 0).
+struct BarGeometry {
+    int32_t step;
+    int32_t filled;
+    int32_t blockCount;
+};
+
+// BarGeometryOf - the blocks of a bar whose inner rectangle runs from left to right and top to
+// bottom, with done of total records passed. A total of 0 or less shows an empty bar.
+BarGeometry BarGeometryOf(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t done, int32_t total);
+
+// BarBlockEdges - the left and right edge of block index: step - 3 pixels from left + index * step,
+// the right edge kept within the bar (barRight), so that the last block never covers the frame.
+void BarBlockEdges(const BarGeometry &bar, int32_t barLeft, int32_t barRight, int32_t index, int32_t *blockLeft,
+                   int32_t *blockRight);
+
+// FormatStatusLine - the text the status line shows for a status: two line breaks, then the
+// status, so that it stands below the bar. Cut to size.
+void FormatStatusLine(char *line, size_t size, const char *status);
+
+#ifdef _WIN32
+constexpr COLORREF PROGRESS_BLOCK_COLOUR = 0x7F0000;  // dark blue: red 0, green 0, blue 127
+
+// BeginProgress - turns the wizard into the progress display: the description says the product is
+// being uninstalled, Next and Back are disabled while Cancel stays, the progress frame shows when
+// the 3-D control library is registered, and the progress mode is set. Without a wizard (a silent
+// run) only the mode is set.
 void BeginProgress();
 
-// ShowStatus - shows text in the status line (nullptr: none, only repaints the bar), then pumps
-// messages for 10 milliseconds.
+// ShowStatus - shows a status line below the bar (null: keeps the line), repaints the bar, then
+// pumps messages for 10 ms. Without a wizard it only pumps.
 void ShowStatus(const char *text);
 
-// WaitWithMessages - pumps messages for the given time.
+// WaitWithMessages - dispatches window messages until the wait timer of the background window has
+// fired once after the given milliseconds (0: only the messages already waiting). Sleeps while the
+// queue is empty. Must not nest: the wait flag and the timer are single.
 void WaitWithMessages(uint32_t milliseconds);
+
+// PaintProgress - the progress branch of the wizard's painting: the blocks for the counters inside
+// bar, and a black frame around it when the 3-D control library does not draw the frame control.
+void PaintProgress(HDC dc, const RECT &bar, int32_t done, int32_t total, bool frameDrawn);
+#endif

@@ -43,8 +43,8 @@ bool ChecksSystemSharedCounter(const FileItem &item, const DriverRules &rules, b
 }
 
 void SettleSharedOutcome(FileItem &item, int outcome, const DriverRules &rules, bool systemFile) {
-    if (outcome == SHARED_KEEP && !IsToBeRestored(item, rules)) item.path[0] = '\0';
-    if (outcome == SHARED_REMOVE && systemFile) item.selected = 1;
+    if (outcome == SHARED_FILE_KEEP && !IsToBeRestored(item, rules)) item.path[0] = '\0';
+    if (outcome == SHARED_FILE_REMOVE && systemFile) item.selected = 1;
 }
 
 bool UnregistersBeforeRemoval(const FileItem &item, const DriverRules &rules) {

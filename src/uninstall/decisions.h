@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "log/model.h"
+#include "uninstall/shared.h"
 
 // What every decision depends on besides the record itself.
 struct DriverRules {
@@ -33,8 +34,6 @@ bool IsMarkedForRemoval(const FileItem &item, const DriverRules &rules);
 // or any current one on a new shell).
 bool ChecksPrivateSharedCounter(const FileItem &item, const DriverRules &rules);
 bool ChecksSystemSharedCounter(const FileItem &item, const DriverRules &rules, bool newShell);
-
-enum : int { SHARED_NOT_COUNTED = 0, SHARED_KEEP = 1, SHARED_REMOVE = 2 };
 
 // SettleSharedOutcome - what the counter check's outcome does to the record: keep empties its path
 // (no later phase touches the file) unless it is to be restored; remove selects a system file.

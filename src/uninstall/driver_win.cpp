@@ -207,9 +207,9 @@ void UnregisterFile(FileItem *item) {
 
 void PreparePrivateFile(FileItem *item, int32_t) {
     if (!IsMarkedForRemoval(*item, driver.rules) || !Current(item->copyIndex)) return;
-    int outcome = Current(item->sharedCountIndex) ? CheckSharedFile(item->path) : SHARED_NOT_COUNTED;
+    int outcome = Current(item->sharedCountIndex) ? CheckSharedFile(item->path) : SHARED_FILE_NOT_COUNTED;
     SettleSharedOutcome(*item, outcome, driver.rules, false);
-    if (outcome != SHARED_KEEP) UnregisterFile(item);
+    if (outcome != SHARED_FILE_KEEP) UnregisterFile(item);
 }
 
 bool PreparePrivateFiles() {

@@ -134,13 +134,13 @@ TEST(DriverRules, SharedCounterCheckAndItsOutcome) {
         bool pathKept;
         int32_t selected;
     } rows[] = {
-        {"keep", kAutomatic, File(0, 1, 1, 0, ""), SHARED_KEEP, false, false, 0},
-        {"keep, to be restored", kRollback3, File(0, 0, 3, 3, "C:\\B\\A.DLL"), SHARED_KEEP, false, true, 0},
-        {"keep, backup of an earlier section", kRollback3, File(0, 0, 3, 2, "C:\\B\\A.DLL"), SHARED_KEEP, false, false,
+        {"keep", kAutomatic, File(0, 1, 1, 0, ""), SHARED_FILE_KEEP, false, false, 0},
+        {"keep, to be restored", kRollback3, File(0, 0, 3, 3, "C:\\B\\A.DLL"), SHARED_FILE_KEEP, false, true, 0},
+        {"keep, backup of an earlier section", kRollback3, File(0, 0, 3, 2, "C:\\B\\A.DLL"), SHARED_FILE_KEEP, false, false,
          0},
-        {"remove, system file", kAutomatic, File(0, 0, 1, 0, ""), SHARED_REMOVE, true, true, 1},
-        {"remove, private file", kAutomatic, File(0, 1, 1, 0, ""), SHARED_REMOVE, false, true, 0},
-        {"not counted", kAutomatic, File(0, 0, 1, 0, ""), SHARED_NOT_COUNTED, true, true, 0},
+        {"remove, system file", kAutomatic, File(0, 0, 1, 0, ""), SHARED_FILE_REMOVE, true, true, 1},
+        {"remove, private file", kAutomatic, File(0, 1, 1, 0, ""), SHARED_FILE_REMOVE, false, true, 0},
+        {"not counted", kAutomatic, File(0, 0, 1, 0, ""), SHARED_FILE_NOT_COUNTED, true, true, 0},
     };
     for (auto row : rows) {
         SettleSharedOutcome(row.item, row.outcome, row.rules, row.system);

@@ -449,7 +449,8 @@ TEST(Uninstall, CancelDuringServicesStopsTheRemoval) {
     ASSERT_TRUE(Click(run.wizard, IDC_NEXT));
     ASSERT_TRUE(run.Finish());
     std::string first = std::string(kStatusService) + "KorvelDriverTestOne";
-    ASSERT_TRUE(WaitUntil([&] { return ItemText(run.wizard, IDC_SECOND_TEXT) == first; }, 5000))
+    // The status line may stand below the bar, after line breaks of its own.
+    ASSERT_TRUE(WaitUntil([&] { return ItemText(run.wizard, IDC_SECOND_TEXT).find(first) != std::string::npos; }, 5000))
         << "status: " << ItemText(run.wizard, IDC_SECOND_TEXT);
     CaptureWindow(run.wizard).Save("uninstall_progress");
     EXPECT_FALSE(ItemEnabled(run.wizard, IDC_NEXT));
