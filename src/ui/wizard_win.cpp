@@ -233,8 +233,8 @@ void CollectSelections() {
     if (!row.layout.listShown) return;
     for (int32_t i = 0; i < wizardState.pageEntryCount; i++) {
         int32_t *selected = EntrySelection(row.page, i);
-        if (selected)
-            *selected = static_cast<int32_t>(SendDlgItemMessageA(runState.wizardWindow, IDC_ITEM_LIST, LB_GETSEL, i, 0));
+        if (!selected) continue;
+        *selected = static_cast<int32_t>(SendDlgItemMessageA(runState.wizardWindow, IDC_ITEM_LIST, LB_GETSEL, i, 0));
     }
 }
 
