@@ -6,6 +6,9 @@
 
 #include "base/sizes.h"
 
+// The system's use counts of shared files, one value per file, under HKEY_LOCAL_MACHINE.
+extern const char kSharedDllsKey[];
+
 // A record the reader left out rather than store it changed: a value too long for its field or
 // for the line buffer, or a record that names no safe target.
 struct LeftOutRecord {

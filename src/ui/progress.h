@@ -1,6 +1,7 @@
 // The progress display: the wizard dialog turned into a status line and a bar of blocks while the
 // uninstall runs, and the message pumping that keeps the windows alive between its actions.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "base/platform.h"
@@ -15,8 +16,7 @@ extern ProgressState progressState;
 
 enum : UINT_PTR { WAIT_TIMER_ID = 8298 };  // the timer of every timed wait, on the background window
 
-enum : size_t { STATUS_TEXT_SIZE = 1024 };  // the status line as shown, two lines down
-enum : uint32_t { STATUS_WAIT_MS = 10 };    // the pump after every status line
+enum : uint32_t { STATUS_WAIT_MS = 10 };  // the pump after every status line
 
 // The bar's blocks for a bar rectangle and the counters: step pixels from one block's left edge to
 // the next, blocks of step - 3 pixels, as many as cover filled pixels (none when step is 0).
@@ -39,9 +39,6 @@ void BarBlockEdges(const BarGeometry &bar, int32_t barLeft, int32_t barRight, in
 // status, so that it stands below the bar. Cut to size.
 void FormatStatusLine(char *line, size_t size, const char *status);
 
-#ifdef _WIN32
-constexpr COLORREF PROGRESS_BLOCK_COLOUR = 0x7F0000;  // dark blue: red 0, green 0, blue 127
-
 // BeginProgress - turns the wizard into the progress display: the description says the product is
 // being uninstalled, Next and Back are disabled while Cancel stays, the progress frame shows when
 // the 3-D control library is registered, and the progress mode is set. Without a wizard (a silent
@@ -56,8 +53,3 @@ void ShowStatus(const char *text);
 // fired once after the given milliseconds (0: only the messages already waiting). Sleeps while the
 // queue is empty. Must not nest: the wait flag and the timer are single.
 void WaitWithMessages(uint32_t milliseconds);
-
-// PaintProgress - the progress branch of the wizard's painting: the blocks for the counters inside
-// bar, and a black frame around it when the 3-D control library does not draw the frame control.
-void PaintProgress(HDC dc, const RECT &bar, int32_t done, int32_t total, bool frameDrawn);
-#endif
