@@ -5,7 +5,7 @@
 //   bench_uninstall --window           an empty GUI program: one window, shown, until it is closed
 //
 // 1. A silent automatic uninstall (/S) of 100, 1000 and 4000 installed files, against the plain
-//    program deleting the same files in the same run. The uninstall pauses 10 ms after each status
+//    program deleting the same files in the same run; the best of three rounds (one for 4000). The uninstall pauses 10 ms after each status
 //    line by design (one per file and one for the log's folder); the time beyond those pauses is
 //    given as a ratio to the plain deletion. Both are timed from process start to exit.
 // 2. Start-up to the first wizard paint (window shown and the program idle) against the empty GUI
@@ -253,13 +253,22 @@ void BenchUninstall(const std::string &program, double pause) {
     std::printf("%6s %10s %10s %10s %10s %9s %9s %9s\n", "files", "uninstall", "pauses", "beyond", "plain", "ratio",
                 "ratio*", "peak MB");
     for (int count : {100, 1000, 4000}) {
-        std::string log = InstallFiles(count);
-        std::string folder = log.substr(0, log.rfind('\\'));
-        Timed uninstall = RunToEnd(program, "/S " + log);
-        int left = CountFiles(folder);
-        InstallFiles(count);
-        Timed plain = RunToEnd(SelfPath(), "--delete " + log);
-        int plainLeft = CountFiles(folder) - 1;  // the log stays
+        // The best of a few rounds: the machine is shared, and the slow rounds measure the others.
+        int rounds = count <= 1000 ? 3 : 1;
+        Timed uninstall, plain;
+        int left = 0, plainLeft = 0;
+        std::string log, folder;
+        for (int round = 0; round < rounds; ++round) {
+            log = InstallFiles(count);
+            folder = log.substr(0, log.rfind('\\'));
+            Timed u = RunToEnd(program, "/S " + log);
+            left += CountFiles(folder);
+            InstallFiles(count);
+            Timed p = RunToEnd(SelfPath(), "--delete " + log);
+            plainLeft += CountFiles(folder) - 1;  // the log stays
+            if (round == 0 || u.seconds < uninstall.seconds) uninstall = u;
+            if (round == 0 || p.seconds < plain.seconds) plain = p;
+        }
         double pauses = (count + 1) * kStatusPauseMs / 1000.0;
         double beyond = uninstall.seconds - pauses;
         double measuredBeyond = uninstall.seconds - (count + 1) * pause;
