@@ -369,3 +369,50 @@ TEST(UninstallSubsystems, AbortAtTheDatabaseServerPromptChangesNothingMore) {
     EXPECT_EQ(ReadTextFile(box.Path("APP\\APP.EXE")), "program");
     EXPECT_EQ(ReadTextFile(install.LogPath()), log);
 }
+
+// Cancel confirmed during the services: the phases that never test the flag still run (the database
+// engine's use count, the shared counters, the unregistration), nothing is removed, the log stays.
+TEST(UninstallSubsystems, CancelDuringServicesStillRunsWhatCannotBeCancelled) {
+    Sandbox box;
+    const char engineKey[] = "Software\\Borland\\Database Engine";
+    RemoveRegTree(HKEY_LOCAL_MACHINE, "Software\\Borland");
+    RemoveRegTree(HKEY_CURRENT_USER, "Software\\kutest-selfreg");
+    ASSERT_TRUE(SetRegText(HKEY_LOCAL_MACHINE, engineKey, "UseCount", "2"));
+    ASSERT_TRUE(box.MakeDir("APP"));
+    SharedCounters counters;
+    ProductInstall install(box.Path("APP\\INSTALL.LOG"), kTitle);
+    std::string shared = box.Path("APP\\SHARED3.DLL"), library = box.Path("APP\\KUREG.DLL");
+    install.Service("kutest-drv-cancel-one");
+    install.Service("kutest-drv-cancel-two");
+    ASSERT_TRUE(install.CopyFile(shared, "shared") && counters.Set(shared, 3));
+    ASSERT_TRUE(CopyFileA(Fixture(KU_SELFREG_LIBRARY_FILE).c_str(), library.c_str(), FALSE));
+    install.Line("File Copy: " + library);
+    install.Line("Self-Register: " + library);
+    install.Line("SubSystem: BDE");
+    ASSERT_TRUE(install.Save());
+    std::string log = ReadTextFile(install.LogPath());
+
+    UninstallRun run;
+    ASSERT_TRUE(run.Start(box, "/A " + install.LogPath()));
+    run.wizard = WaitForWindow(run.process.Id(), "#32770", kCaption);
+    ASSERT_NE(run.wizard, nullptr);
+    ASSERT_TRUE(WaitUntil([&] {
+        return ItemText(run.wizard, IDC_SECOND_TEXT).find("kutest-drv-cancel-one") != std::string::npos;
+    })) << "status: " << ItemText(run.wizard, IDC_SECOND_TEXT);
+    ASSERT_TRUE(PostClick(run.wizard, IDC_CANCEL_BUTTON));
+    HWND question = WaitForMessageBox(run.process.Id());
+    ASSERT_NE(question, nullptr);
+    ASSERT_TRUE(AnswerMessageBox(question, IDYES));
+    ASSERT_TRUE(run.Exits());
+
+    std::string useCount = RegText(HKEY_LOCAL_MACHINE, engineKey, "UseCount");
+    std::string calls = SelfRegCalls();
+    RemoveRegTree(HKEY_LOCAL_MACHINE, "Software\\Borland");
+    RemoveRegTree(HKEY_CURRENT_USER, "Software\\kutest-selfreg");
+    EXPECT_EQ(useCount, "1") << "the database engine's removal still ran";
+    EXPECT_EQ(SharedCounters::Count(shared), 2) << "the shared counter was still lowered";
+    EXPECT_TRUE(ContainsNoCase(calls, "library unregister")) << "calls: " << calls;
+    EXPECT_EQ(ReadTextFile(shared), "shared") << "no file is removed after the cancel";
+    EXPECT_TRUE(PathExists(library));
+    EXPECT_EQ(ReadTextFile(install.LogPath()), log);
+}
