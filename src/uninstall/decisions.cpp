@@ -32,9 +32,8 @@ bool IsMarkedForRemoval(const FileItem &item, const DriverRules &rules) {
     return IsAutomatic(rules) && (item.removeByDefault || (rules.rollback && item.backupPath[0] != '\0'));
 }
 
-bool ChecksPrivateSharedCounter(const FileItem &item, const DriverRules &rules) {
-    return IsMarkedForRemoval(item, rules) && IsCurrent(item.copyIndex, rules.threshold) &&
-           IsCurrent(item.sharedCountIndex, rules.threshold);
+bool IsPrivateFilePrepared(const FileItem &item, const DriverRules &rules) {
+    return IsMarkedForRemoval(item, rules) && IsCurrent(item.copyIndex, rules.threshold);
 }
 
 bool ChecksSystemSharedCounter(const FileItem &item, const DriverRules &rules, bool newShell) {
