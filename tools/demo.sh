@@ -54,6 +54,7 @@ if [ $HEADLESS = 1 ]; then
     echo "== running: KUNINST.EXE /A $LOG_SHORT   (headless on $DISPLAY, automatic)"
     "$WINE64" "$EXE" /A "$LOG_SHORT" &
     run_pid=$!
+    rm -f "$SHOT_DIR"/demo-*.png  # pictures of an earlier demo
     shots=0
     while kill -0 $run_pid 2>/dev/null && [ $shots -lt 20 ]; do
         sleep 0.2
