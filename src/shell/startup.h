@@ -17,6 +17,7 @@ struct StartupState {
     char tempCopyPath[256];            // the temporary copy of the program (QXR1A2B.EXE)
     int32_t automaticStart;            // /A or /S
     int32_t inPlaceRun;                // the tail began with /Z or /z: no temporary copy
+    int32_t tempCopyMade;              // this run copied the program to tempCopyPath
     HGLOBAL wizardTemplate;            // dialog 106, loaded and locked
     HGLOBAL sharedFileTemplate;        // dialog 104
     HGLOBAL sidePictureResource;       // bitmap 106
@@ -30,7 +31,3 @@ void DetectPlatform();
 
 // RunProgram - the whole run of the program; returns the process exit code, which is always 0.
 int RunProgram(HINSTANCE instance, const char *commandTail);
-
-// EndOfRun - destroys the background window, dispatches messages until WM_QUIT and releases
-// everything the run acquired.
-void EndOfRun();
