@@ -12,10 +12,6 @@ void AskToRestart();
 // when a restart is still wanted.
 void EndOfRun();
 
-// ReleaseStartupResources - deletes the side picture and releases the dialogs and the bitmap the
-// start-up locked.
-void ReleaseStartupResources();
-
 // WriteRestartProgram - writes the restart program carried as a resource of the module into path.
 // True when every byte was written.
 bool WriteRestartProgram(const char *path);

@@ -12,9 +12,8 @@
 #include "shell/background.h"
 #include "shell/relaunch.h"
 #include "shell/restart_ids.h"
-#include "shell/startup.h"
+#include "shell/startup_state.h"
 #include "ui/widen.h"
-#include "ui/wizard.h"
 
 void AskToRestart() {
     // A silent run restarts without asking.
@@ -52,17 +51,6 @@ bool WriteRestartProgram(const char *path) {
     }
     FreeResource(loaded);
     return written;
-}
-
-void ReleaseStartupResources() {
-    if (sidePicture) DeleteObject(sidePicture);
-    sidePicture = nullptr;
-    // Released as they were acquired; on Win32 this changes nothing, the image stays mapped.
-    HGLOBAL *held[] = {&startup.wizardTemplate, &startup.sharedFileTemplate, &startup.sidePictureResource};
-    for (HGLOBAL *resource : held) {
-        if (*resource) FreeResource(*resource);
-        *resource = nullptr;
-    }
 }
 
 namespace {

@@ -7,8 +7,8 @@
 #include "base/text.h"
 #include "engine/files.h"
 #include "shell/background.h"
-#include "shell/finish.h"
 #include "shell/relaunch.h"
+#include "shell/startup_state.h"
 
 void StartRelaunchedCopy(const char *copyPath, const char *logDirectory) {
     char program[PATH_WORK_SIZE];

@@ -22,8 +22,6 @@
 #include "ui/widen.h"
 #include "ui/wizard.h"
 
-StartupState startup;
-
 void DetectPlatform() {
     OSVERSIONINFOA version = {};
     version.dwOSVersionInfoSize = sizeof version;
