@@ -148,7 +148,7 @@ int main(int argc, char **argv) {
     double generate = Seconds(start);
 
     if (!AllocateItemModel()) return 1;
-    char logDirectory[LOG_DIRECTORY_SIZE];
+    char logDirectory[TEXT_SIZE];
     start = Clock::now();
     int result = ReadInstallLog("C:\\KUBENCH\\LOG\\INSTALL.LOG", logDirectory);
     double read = Seconds(start);

@@ -33,7 +33,7 @@ static void ElideMiddle(char *copy) {
 }
 
 void ShortenPathForDisplay(char *buffer, size_t size, const char *path) {
-    char copy[PATH_WORK_SIZE];
+    char copy[TEXT_SIZE];
     CopyText(copy, path);
     ElideMiddle(copy);
     if (strlen(copy) > 48) {

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstddef>
 
-enum : size_t { PATH_WORK_SIZE = 256 };  // working buffers: 255 characters and the terminator
+#include "base/sizes.h"
 
 // NormalizePath - rewrites path (a buffer of size bytes) in place so that every existing component
 // carries the name stored on disk: its short 8.3 alias when longNames is false and it has one,

@@ -23,8 +23,8 @@ static size_t LeadingPartLength(const char *path) {
 }
 
 // Makes a name without a backslash a name in the current directory.
-static bool PrefixCurrentDirectory(char (&work)[PATH_WORK_SIZE]) {
-    char current[PATH_WORK_SIZE];
+static bool PrefixCurrentDirectory(char (&work)[TEXT_SIZE]) {
+    char current[TEXT_SIZE];
     DWORD n = GetCurrentDirectoryA(sizeof current, current);
     if (n == 0 || n >= sizeof current) return false;  // unreadable or too long: leave the name alone
     if (current[n - 1] != '\\' && !AppendText(current, "\\")) return false;
@@ -34,19 +34,19 @@ static bool PrefixCurrentDirectory(char (&work)[PATH_WORK_SIZE]) {
 
 // Replaces the component that starts at begin with its stored name, when it exists; end receives
 // the position just after the component.
-static bool NormalizeComponent(char (&work)[PATH_WORK_SIZE], size_t begin, bool longNames, size_t &end) {
+static bool NormalizeComponent(char (&work)[TEXT_SIZE], size_t begin, bool longNames, size_t &end) {
     const char *slash = strchr(work + begin, '\\');
     end = slash ? static_cast<size_t>(slash - work) : strlen(work);
     // A wildcard would match some other entry and put its name in place of the pattern.
     if (memchr(work + begin, '*', end - begin) || memchr(work + begin, '?', end - begin)) return true;
-    char probe[PATH_WORK_SIZE];
+    char probe[TEXT_SIZE];
     CopyText(probe, std::string_view(work, end));
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA(probe, &found);
     if (search == INVALID_HANDLE_VALUE) return true;  // not on disk: the component stays as written
     FindClose(search);
     const char *name = (!longNames && found.cAlternateFileName[0]) ? found.cAlternateFileName : found.cFileName;
-    char rebuilt[PATH_WORK_SIZE];
+    char rebuilt[TEXT_SIZE];
     bool fits = CopyText(rebuilt, std::string_view(work, begin)) && AppendText(rebuilt, name) &&
                 AppendText(rebuilt, work + end);
     if (!fits) return false;
@@ -56,7 +56,7 @@ static bool NormalizeComponent(char (&work)[PATH_WORK_SIZE], size_t begin, bool 
 }
 
 bool NormalizePath(char *path, size_t size, bool longNames) {
-    char work[PATH_WORK_SIZE];
+    char work[TEXT_SIZE];
     if (!CopyText(work, path)) return false;  // 256 characters or more: left as it is
     if (!strchr(work, '\\') && !PrefixCurrentDirectory(work)) return false;
     if (isalpha(static_cast<unsigned char>(work[0])) && work[1] == ':')

@@ -5,3 +5,7 @@
 #else
 #include "host/host.h"
 #endif
+
+// The access every registry key is opened with: query and set values, create and enumerate
+// subkeys, notify, create links.
+constexpr REGSAM REGISTRY_ACCESS = 0x3F;

@@ -17,9 +17,9 @@ struct RunState {
     int32_t restartNeeded;   // a replacement at restart was scheduled
     int32_t ownFileTouched;  // the uninstall asked to delete the program's own file
     volatile int32_t waitPending;  // a timed wait is in progress; WM_TIMER clears it
-    char *ownProgramPath;    // 256 bytes, long form
-    char *settingsPath;      // 256 bytes, the program path with INI for its last three characters
-    char *scratchBuffer;     // 16384 bytes
+    char *ownProgramPath;    // TEXT_SIZE bytes, long form
+    char *settingsPath;      // TEXT_SIZE bytes, the program path with INI for its last three characters
+    char *scratchBuffer;     // SCRATCH_SIZE bytes
     char *windowTitle;       // title from the command line, or null when none was given
     HINSTANCE instance;
     HWND mainWindow;
@@ -37,8 +37,3 @@ struct RunState {
 };
 
 extern RunState runState;
-
-enum : size_t {
-    PATH_TEXT_SIZE = 256,      // ownProgramPath, settingsPath, log path, tail buffer
-    SCRATCH_BUFFER_SIZE = 16384,
-};

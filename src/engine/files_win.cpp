@@ -17,7 +17,7 @@ int SetNormalAttributes(const char *path, uint32_t attributes) {
 // Whether path names the running program, compared in long form without regard to case.
 static bool IsOwnProgram(const char *path) {
     if (!runState.ownProgramPath || !runState.ownProgramPath[0]) return false;
-    char longForm[PATH_WORK_SIZE];
+    char longForm[TEXT_SIZE];
     // A path too long for the buffer cannot be the program's own (that path fits 255 characters);
     // comparing a cut copy could match a wrong file.
     if (!CopyText(longForm, path)) return false;
@@ -37,7 +37,7 @@ int RemoveDirectoryEntry(const char *path) {
 
 // Removes the companion whose extension takes the place of the help file's last four characters.
 static void RemoveHelpCompanion(const char *path, size_t length, const char *extension) {
-    char companion[PATH_WORK_SIZE];
+    char companion[TEXT_SIZE];
     if (!CopyText(companion, std::string_view(path, length - 4)) || !AppendText(companion, extension))
         return;  // too long for the working buffer: no companion to look for
     RemoveFile(companion);  // a missing companion is fine
@@ -76,7 +76,7 @@ static bool IsProtectedPattern(const char *pattern, size_t directoryLength) {
 }
 
 // Joins directory, a backslash and name; false when it does not fit the working buffer.
-static bool JoinPath(char (&buffer)[PATH_WORK_SIZE], std::string_view directory, const char *name) {
+static bool JoinPath(char (&buffer)[TEXT_SIZE], std::string_view directory, const char *name) {
     return CopyText(buffer, directory) && AppendText(buffer, "\\") && AppendText(buffer, name);
 }
 
@@ -87,7 +87,7 @@ static void RemoveMatches(const char *pattern, std::string_view directory) {
     HANDLE search = FindFirstFileA(pattern, &found);
     if (search == INVALID_HANDLE_VALUE) return;  // nothing matches
     do {
-        char path[PATH_WORK_SIZE];
+        char path[TEXT_SIZE];
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
         if (JoinPath(path, directory, found.cFileName)) RemoveInstalledFile(path);
     } while (FindNextFileA(search, &found));
@@ -105,7 +105,7 @@ int RemoveMatchingFiles(const char *pattern) {
 // One entry of a tree: folders (except names beginning with ".") are removed in turn, files only
 // with full removal. An entry whose path would not fit the working buffer is skipped.
 static void RemoveTreeEntry(const char *directory, const WIN32_FIND_DATAA &found, bool fullRemoval) {
-    char path[PATH_WORK_SIZE];
+    char path[TEXT_SIZE];
     bool isDirectory = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     if (isDirectory && found.cFileName[0] == '.') return;  // ".", ".." and hidden folders stay
     if (!isDirectory && !fullRemoval) return;
@@ -121,7 +121,7 @@ static void RemoveTreeEntry(const char *directory, const WIN32_FIND_DATAA &found
 void RemoveDirectoryTree(const char *directory, bool fullRemoval) {
     // Checked at every level, so system folders inside a tree are never emptied or removed.
     if (strlen(directory) < 4 || IsSystemFolder(directory)) return;
-    char pattern[PATH_WORK_SIZE];
+    char pattern[TEXT_SIZE];
     if (JoinPath(pattern, directory, "*.*")) {
         WIN32_FIND_DATAA found;
         HANDLE search = FindFirstFileA(pattern, &found);

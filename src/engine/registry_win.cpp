@@ -4,13 +4,12 @@
 
 #include <cstring>
 
+#include "base/platform.h"
 #include "engine/files.h"
 #include "base/paths.h"
+#include "base/sizes.h"
 #include "engine/regdata.h"
 #include "base/text.h"
-
-// Query value, set value, create subkey, enumerate subkeys, notify, create link.
-static const REGSAM KEY_ACCESS = 0x3F;
 
 // The root key of a root code; null for a code outside the table.
 static HKEY RootKey(int32_t rootCode) {
@@ -29,7 +28,7 @@ static DWORD RegistryType(int32_t typeCode) {
 static HKEY OpenKey(int32_t rootCode, const char *key) {
     HKEY root = RootKey(rootCode);
     HKEY opened = nullptr;
-    if (!root || RegOpenKeyExA(root, key, 0, KEY_ACCESS, &opened) != ERROR_SUCCESS) return nullptr;
+    if (!root || RegOpenKeyExA(root, key, 0, REGISTRY_ACCESS, &opened) != ERROR_SUCCESS) return nullptr;
     return opened;
 }
 
@@ -48,7 +47,7 @@ void RestoreRegistryValue(RegEditItem *item, bool useRollbackValue) {
 // Whether the open key holds no value and no subkey. A name too long for the buffer still means
 // something is there, so only "no more items" counts as empty.
 static bool KeyIsEmpty(HKEY key) {
-    char name[256];
+    char name[TEXT_SIZE];
     DWORD length = sizeof name;
     if (RegEnumValueA(key, 0, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_NO_MORE_ITEMS)
         return false;
@@ -77,7 +76,7 @@ void RemoveRegistryKey(RegKeyItem *item) {
 static bool SubkeyPath(int32_t rootCode, const char *key, DWORD index, char (&child)[TREE_KEY_SIZE], bool *tooLong) {
     HKEY opened = OpenKey(rootCode, key);
     if (!opened) return false;
-    char name[256];
+    char name[TEXT_SIZE];
     DWORD length = sizeof name;
     LONG result = RegEnumKeyExA(opened, index, name, &length, nullptr, nullptr, nullptr, nullptr);
     RegCloseKey(opened);

@@ -12,8 +12,8 @@
 // exists then, so the move must be allowed to replace it: without that both Windows NT and the
 // other platforms' restart processing would keep the old file.
 static void ScheduleReplacement(const char *staged, const char *target) {
-    char stagedShort[PATH_WORK_SIZE];
-    char targetShort[PATH_WORK_SIZE];
+    char stagedShort[TEXT_SIZE];
+    char targetShort[TEXT_SIZE];
     CopyText(stagedShort, staged);  // fits: made in a buffer of this size
     CopyText(targetShort, target);  // fits: the staged name was made from it
     NormalizePath(stagedShort, sizeof stagedShort, false);
@@ -37,7 +37,7 @@ void CopyBack(const char *source, const char *target) {
         RemoveInstalledFile(source);
         return;
     }
-    char staged[PATH_WORK_SIZE];
+    char staged[TEXT_SIZE];
     // No free name (or a path too long for one) is handled like a failed copy: nothing is
     // scheduled and the backup stays where it is.
     if (!MakeReplacementName(staged, sizeof staged, target) || !CopyFileA(source, staged, FALSE)) {
@@ -50,7 +50,7 @@ void CopyBack(const char *source, const char *target) {
 }
 
 // The path of WININIT.INI in the Windows directory; false when it does not fit.
-static bool WininitPath(char (&path)[PATH_WORK_SIZE]) {
+static bool WininitPath(char (&path)[TEXT_SIZE]) {
     UINT n = GetWindowsDirectoryA(path, sizeof path);
     if (n == 0 || n >= sizeof path) return false;
     if (path[n - 1] != '\\' && !AppendText(path, "\\")) return false;
@@ -59,7 +59,7 @@ static bool WininitPath(char (&path)[PATH_WORK_SIZE]) {
 
 // Appends text to the end of an existing file, or creates the file with the section header first.
 static void AppendWininitLine(const char *file, const char *line) {
-    char text[PATH_WORK_SIZE + 32];
+    char text[TEXT_SIZE + 32];
     HFILE handle = _lopen(file, OF_WRITE);
     if (handle != HFILE_ERROR) {
         _llseek(handle, 0, FILE_END);
@@ -78,8 +78,8 @@ void DeleteAtRestart(const char *path) {
         MoveFileExA(path, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
         return;
     }
-    char file[PATH_WORK_SIZE];
-    char line[PATH_WORK_SIZE + 16];
+    char file[TEXT_SIZE];
+    char line[TEXT_SIZE + 16];
     // A path cut to fit would delete the wrong file: such a request is not made.
     if (!WininitPath(file) || !FormatText(line, sizeof line, "NUL=%s\r\n", path)) return;
     AppendWininitLine(file, line);

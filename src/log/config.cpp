@@ -8,28 +8,6 @@
 #include "log/scan.h"
 #include "base/text.h"
 
-namespace {
-constexpr std::string_view kIniFile = "INI File: ";
-constexpr std::string_view kIniSect = "INI Sect: ";
-constexpr std::string_view kIniItem = "INI Item: ";
-constexpr std::string_view kIniVal = "INI Val: ";
-constexpr std::string_view kIniOld = "INI Old: ";
-constexpr std::string_view kRegTree = "RegDB Tree: ";
-constexpr std::string_view kRegKey = "RegDB Key: ";
-constexpr std::string_view kRegVal = "RegDB Val: ";
-constexpr std::string_view kRegName = "RegDB Name: ";
-constexpr std::string_view kRegType = "RegDB Type: ";
-constexpr std::string_view kRegRoot = "RegDB Root: ";
-constexpr std::string_view kRegOld = "RegDB Old: ";
-constexpr std::string_view kIconGroup = "Icon Group: ";
-constexpr std::string_view kIconName = "Icon Name: ";
-constexpr std::string_view kIconCmd = "Icon Cmd: ";
-constexpr std::string_view kExecutePath = "Execute Path: ";
-constexpr std::string_view kExecuteProgram = "Execute Program: ";
-constexpr std::string_view kExecuteName = "Execute Name: ";
-constexpr std::string_view kCreateService = "Create Service: ";
-constexpr size_t kSubSystemValue = 11;  // "SubSystem: B": the B belongs to the value
-}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // INI files and entries
@@ -42,26 +20,23 @@ static void KeepForMainLoop(LogScan &scan) { scan.lookAhead = true; }
 static void SkipCreatedIniLines(LogScan &scan) {
     for (;;) {
         NextLogLine(scan);
-        if (!LineIs(scan, "INI ") || scan.line[4] == 'F' || scan.line[4] == 'N') break;
+        if (!LineIs(scan, keyword::iniAny) || scan.line[4] == 'F' || scan.line[4] == 'N') break;
     }
     KeepForMainLoop(scan);
 }
 
 void ReadIniNewRecord(LogScan &scan) {
     NextLogLine(scan);
-    if (!LineIs(scan, kIniFile)) return KeepForMainLoop(scan);
+    if (!LineIs(scan, keyword::iniFile)) return KeepForMainLoop(scan);
     char path[MAX_PATH];
-    CopyText(path, ValueAt(scan, kIniFile.size()));
+    CopyText(path, ValueAt(scan, keyword::iniFile.size()));
     ConvertIfOem(scan, path);
     if (!OnRemovableDrive(scan, path) && FileExists(path)) {
-        IniFileItem *item = nullptr;
-        for (int32_t i = 0; i < IniFileList.count && !item; i++) {
-            if (EqualsNoCase(IniFileList.items[i]->path, path)) item = IniFileList.items[i];
-        }
-        if (!item && (item = AppendItem(IniFileList)) != nullptr) {
-            CopyText(item->path, path);
-        }
-        if (item) item->index = CurrentSection();
+        Found<IniFileItem> found = FindOrAppend(IniFileList, [&path](const IniFileItem &item) {
+            return EqualsNoCase(item.path, path);
+        });
+        if (found.isNew && found.item) CopyText(found.item->path, path);
+        if (found.item) found.item->index = CurrentSection();
     }
     SkipCreatedIniLines(scan);
 }
@@ -72,19 +47,19 @@ void ReadIniNewRecord(LogScan &scan) {
 static bool ReadIniEntry(LogScan &scan, IniEditItem &item) {
     NextLogLine(scan);
     if (OnRemovableDrive(scan, item.file)) return false;
-    if (!LineIs(scan, kIniSect)) return KeepForMainLoop(scan), false;
-    CopyText(item.section, ValueAt(scan, kIniSect.size()));
+    if (!LineIs(scan, keyword::iniSect)) return KeepForMainLoop(scan), false;
+    CopyText(item.section, ValueAt(scan, keyword::iniSect.size()));
     NextLogLine(scan);
-    if (!LineIs(scan, kIniItem)) return KeepForMainLoop(scan), false;
-    CopyText(item.key, ValueAt(scan, kIniItem.size()));
+    if (!LineIs(scan, keyword::iniItem)) return KeepForMainLoop(scan), false;
+    CopyText(item.key, ValueAt(scan, keyword::iniItem.size()));
     NextLogLine(scan);
-    char present[256];
+    char present[TEXT_SIZE];
     GetPrivateProfileStringA(item.section, item.key, "", present, sizeof present, item.file);
     // An entry that no longer has a value is never offered.
-    if (present[0] == '\0' || !LineIs(scan, kIniVal)) return KeepForMainLoop(scan), false;
+    if (present[0] == '\0' || !LineIs(scan, keyword::iniVal)) return KeepForMainLoop(scan), false;
     NextLogLine(scan);
-    if (LineIs(scan, kIniOld)) {
-        CopyText(item.oldValue, ValueAt(scan, kIniOld.size()));
+    if (LineIs(scan, keyword::iniOld)) {
+        CopyText(item.oldValue, ValueAt(scan, keyword::iniOld.size()));
     } else {
         KeepForMainLoop(scan);  // no old value: the entry did not exist before
     }
@@ -95,49 +70,47 @@ static bool ReadIniEntry(LogScan &scan, IniEditItem &item) {
 void ReadIniFileRecord(LogScan &scan) {
     static IniEditItem entry;  // 1.8 KB: kept off the stack
     entry = IniEditItem{};
-    CopyText(entry.file, ValueAt(scan, kIniFile.size()));
+    CopyText(entry.file, ValueAt(scan, keyword::iniFile.size()));
     ConvertIfOem(scan, entry.file);
     entry.index = CurrentSection();
     if (!ReadIniEntry(scan, entry)) return;
-    for (int32_t i = 0; i < IniEditList.count; i++) {
-        IniEditItem *earlier = IniEditList.items[i];
-        if (!EqualsNoCase(earlier->file, entry.file) || !EqualsNoCase(earlier->section, entry.section) ||
-            !EqualsNoCase(earlier->key, entry.key))
-            continue;
-        // A repeat keeps the first old value; the rollback value and the index follow the latest
-        // installation, so that a rollback of it restores the entry.
-        CopyText(earlier->rollbackValue, entry.rollbackValue);
-        earlier->index = entry.index;
+    Found<IniEditItem> found = FindOrAppend(IniEditList, [](const IniEditItem &earlier) {
+        return EqualsNoCase(earlier.file, entry.file) && EqualsNoCase(earlier.section, entry.section) &&
+               EqualsNoCase(earlier.key, entry.key);
+    });
+    if (!found.item) return;
+    if (found.isNew) {
+        *found.item = entry;
         return;
     }
-    if (IniEditItem *item = AppendItem(IniEditList)) *item = entry;
+    // A repeat keeps the first old value; the rollback value and the index follow the latest
+    // installation, so that a rollback of it restores the entry.
+    CopyText(found.item->rollbackValue, entry.rollbackValue);
+    found.item->index = entry.index;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Registry
 
 void ReadRegTreeRecord(LogScan &scan) {
-    char key[256];
-    CopyText(key, ValueAt(scan, kRegTree.size()));
+    char key[TEXT_SIZE];
+    CopyText(key, ValueAt(scan, keyword::regTree.size()));
     int32_t root = 0;
     NextLogLine(scan);
-    if (LineIs(scan, kRegRoot)) {
-        root = ReadDecimal(ValueAt(scan, kRegRoot.size()));
+    if (LineIs(scan, keyword::regRoot)) {
+        root = ReadDecimal(ValueAt(scan, keyword::regRoot.size()));
         NextLogLine(scan);
     }
     KeepForMainLoop(scan);
-    for (int32_t i = 0; i < RegTreeList.count; i++) {
-        RegTreeItem *item = RegTreeList.items[i];
-        if (item->root == root && EqualsNoCase(item->key, key)) {
-            item->index = CurrentSection();
-            return;
-        }
+    Found<RegTreeItem> found = FindOrAppend(RegTreeList, [root, &key](const RegTreeItem &item) {
+        return item.root == root && EqualsNoCase(item.key, key);
+    });
+    if (!found.item) return;
+    if (found.isNew) {
+        CopyText(found.item->key, key);
+        found.item->root = root;
     }
-    if (RegTreeItem *item = AppendItem(RegTreeList)) {
-        CopyText(item->key, key);
-        item->root = root;
-        item->index = CurrentSection();
-    }
+    found.item->index = CurrentSection();
 }
 
 // Appends one old-value string to a list of NUL-terminated strings, cutting it to what the field
@@ -154,8 +127,8 @@ static void AppendOldValue(char (&list)[OLD_VALUE_SIZE], size_t &used, const cha
 
 static void ReadOldValues(LogScan &scan, RegEditItem &item) {
     size_t used = 0;
-    while (LineIs(scan, kRegOld)) {
-        AppendOldValue(item.oldValue, used, ValueAt(scan, kRegOld.size()));
+    while (LineIs(scan, keyword::regOld)) {
+        AppendOldValue(item.oldValue, used, ValueAt(scan, keyword::regOld.size()));
         NextLogLine(scan);
     }
     item.oldValue[used] = '\0';
@@ -164,57 +137,55 @@ static void ReadOldValues(LogScan &scan, RegEditItem &item) {
 }
 
 static void StoreCreatedKey(const RegEditItem &found) {
-    for (int32_t i = 0; i < RegKeyList.count; i++) {
-        RegKeyItem *item = RegKeyList.items[i];
-        if (item->root == found.root && EqualsNoCase(item->key, found.key) &&
-            EqualsNoCase(item->valueName, found.valueName)) {
-            item->index = found.index;
-            return;
-        }
+    Found<RegKeyItem> key = FindOrAppend(RegKeyList, [&found](const RegKeyItem &item) {
+        return item.root == found.root && EqualsNoCase(item.key, found.key) &&
+               EqualsNoCase(item.valueName, found.valueName);
+    });
+    if (!key.item) return;
+    if (key.isNew) {
+        CopyText(key.item->key, found.key);
+        CopyText(key.item->valueName, found.valueName);
+        key.item->root = found.root;
     }
-    if (RegKeyItem *item = AppendItem(RegKeyList)) {
-        CopyText(item->key, found.key);
-        CopyText(item->valueName, found.valueName);
-        item->root = found.root;
-        item->index = found.index;
-    }
+    key.item->index = found.index;
 }
 
 static void StoreChangedValue(const RegEditItem &found) {
-    for (int32_t i = 0; i < RegEditList.count; i++) {
-        RegEditItem *item = RegEditList.items[i];
-        if (item->root == found.root && item->type == found.type && EqualsNoCase(item->key, found.key) &&
-            EqualsNoCase(item->valueName, found.valueName)) {
-            memcpy(item->rollbackValue, found.oldValue, sizeof item->rollbackValue);
-            item->index = found.index;
-            return;
-        }
+    Found<RegEditItem> value = FindOrAppend(RegEditList, [&found](const RegEditItem &item) {
+        return item.root == found.root && item.type == found.type && EqualsNoCase(item.key, found.key) &&
+               EqualsNoCase(item.valueName, found.valueName);
+    });
+    if (!value.item) return;
+    if (value.isNew) {
+        *value.item = found;
+        return;
     }
-    if (RegEditItem *item = AppendItem(RegEditList)) *item = found;
+    memcpy(value.item->rollbackValue, found.oldValue, sizeof value.item->rollbackValue);
+    value.item->index = found.index;
 }
 
 void ReadRegKeyRecord(LogScan &scan) {
     static RegEditItem found;  // 4.6 KB: kept off the stack
     found = RegEditItem{};
-    CopyText(found.key, ValueAt(scan, kRegKey.size()));
+    CopyText(found.key, ValueAt(scan, keyword::regKey.size()));
     found.index = CurrentSection();
     NextLogLine(scan);
-    if (!LineIs(scan, kRegVal)) return KeepForMainLoop(scan);
+    if (!LineIs(scan, keyword::regVal)) return KeepForMainLoop(scan);
     NextLogLine(scan);
     // Name, type and root, each optional, only in this order.
-    if (LineIs(scan, kRegName)) {
-        CopyText(found.valueName, ValueAt(scan, kRegName.size()));
+    if (LineIs(scan, keyword::regName)) {
+        CopyText(found.valueName, ValueAt(scan, keyword::regName.size()));
         NextLogLine(scan);
     }
-    if (LineIs(scan, kRegType)) {
-        found.type = ReadDecimal(ValueAt(scan, kRegType.size()));
+    if (LineIs(scan, keyword::regType)) {
+        found.type = ReadDecimal(ValueAt(scan, keyword::regType.size()));
         NextLogLine(scan);
     }
-    if (LineIs(scan, kRegRoot)) {
-        found.root = ReadDecimal(ValueAt(scan, kRegRoot.size()));
+    if (LineIs(scan, keyword::regRoot)) {
+        found.root = ReadDecimal(ValueAt(scan, keyword::regRoot.size()));
         NextLogLine(scan);
     }
-    if (!LineIs(scan, kRegOld)) {
+    if (!LineIs(scan, keyword::regOld)) {
         KeepForMainLoop(scan);
         return StoreCreatedKey(found);  // no old value: the installation created it
     }
@@ -226,69 +197,65 @@ void ReadRegKeyRecord(LogScan &scan) {
 // Icons, programs, services, sub-system
 
 void ReadIconRecord(LogScan &scan) {
-    char group[256];
-    char name[256];
-    CopyText(group, ValueAt(scan, kIconGroup.size()));
+    char group[TEXT_SIZE];
+    char name[TEXT_SIZE];
+    CopyText(group, ValueAt(scan, keyword::iconGroup.size()));
     NextLogLine(scan);
-    if (!LineIs(scan, kIconName)) return KeepForMainLoop(scan);
-    CopyText(name, ValueAt(scan, kIconName.size()));
+    if (!LineIs(scan, keyword::iconName)) return KeepForMainLoop(scan);
+    CopyText(name, ValueAt(scan, keyword::iconName.size()));
     NextLogLine(scan);
-    if (!LineIs(scan, kIconCmd)) return KeepForMainLoop(scan);
-    const char *command = ValueAt(scan, kIconCmd.size());
-    for (int32_t i = 0; i < IconList.count; i++) {
-        IconItem *item = IconList.items[i];
-        if (EqualsNoCase(item->group, group) && EqualsNoCase(item->name, name)) {
-            CopyText(item->command, command);  // a repeat keeps the index of the first record
-            return;
-        }
-    }
-    if (IconItem *item = AppendItem(IconList)) {
-        CopyText(item->group, group);
-        CopyText(item->name, name);
-        CopyText(item->command, command);
-        item->index = CurrentSection();
-    }
+    if (!LineIs(scan, keyword::iconCmd)) return KeepForMainLoop(scan);
+    const char *command = ValueAt(scan, keyword::iconCmd.size());
+    Found<IconItem> found = FindOrAppend(IconList, [&group, &name](const IconItem &item) {
+        return EqualsNoCase(item.group, group) && EqualsNoCase(item.name, name);
+    });
+    if (!found.item) return;
+    CopyText(found.item->command, command);
+    if (!found.isNew) return;  // a repeat keeps the index of the first record
+    CopyText(found.item->group, group);
+    CopyText(found.item->name, name);
+    found.item->index = CurrentSection();
+}
+
+// The two program keywords are told apart by their tenth letter, compared with its case: a
+// lower-case r ("Execute Program: ") or anything else ("Execute Path: ").
+static std::string_view ProgramKeywordOf(const char *line) {
+    return line[9] == 'r' ? keyword::executeProgram : keyword::executePath;
 }
 
 void ReadProgramRecord(LogScan &scan) {
-    size_t keyword = scan.line[9] == 'r' ? kExecuteProgram.size() : kExecutePath.size();
-    const char *command = ValueAt(scan, keyword);
-    for (int32_t i = 0; i < ProgramList.count; i++) {
-        ProgramItem *item = ProgramList.items[i];
-        if (EqualsNoCase(item->program, command)) {
-            item->index = CurrentSection();
-            return;
-        }
+    const char *command = ValueAt(scan, ProgramKeywordOf(scan.line).size());
+    Found<ProgramItem> found = FindOrAppend(ProgramList, [command](const ProgramItem &item) {
+        return EqualsNoCase(item.program, command);
+    });
+    if (!found.isNew) {
+        found.item->index = CurrentSection();
+        return;  // a repeat keeps the display name of the first record
     }
-    ProgramItem *item = AppendItem(ProgramList);
-    if (item) {
-        CopyText(item->program, command);
-        item->index = CurrentSection();
+    if (found.item) {
+        CopyText(found.item->program, command);
+        found.item->index = CurrentSection();
     }
     NextLogLine(scan);
-    if (LineIs(scan, kExecuteName)) {
-        if (item) CopyText(item->name, ValueAt(scan, kExecuteName.size()));
+    if (LineIs(scan, keyword::executeName)) {
+        if (found.item) CopyText(found.item->name, ValueAt(scan, keyword::executeName.size()));
     } else {
         KeepForMainLoop(scan);
     }
 }
 
 void ReadServiceRecord(LogScan &scan) {
-    const char *name = ValueAt(scan, kCreateService.size());
-    for (int32_t i = 0; i < ServiceList.count; i++) {
-        if (EqualsNoCase(ServiceList.items[i]->name, name)) {
-            ServiceList.items[i]->index = CurrentSection();
-            return;
-        }
-    }
-    if (ServiceItem *item = AppendItem(ServiceList)) {
-        CopyText(item->name, name);
-        item->index = CurrentSection();
-    }
+    const char *name = ValueAt(scan, keyword::createService.size());
+    Found<ServiceItem> found = FindOrAppend(ServiceList, [name](const ServiceItem &item) {
+        return EqualsNoCase(item.name, name);
+    });
+    if (!found.item) return;
+    if (found.isNew) CopyText(found.item->name, name);
+    found.item->index = CurrentSection();
 }
 
 void ReadSubSystemRecord(LogScan &scan) {
-    const char *name = ValueAt(scan, kSubSystemValue);
+    const char *name = ValueAt(scan, keyword::subSystem.size() - 1);  // from the B on
     size_t length = strlen(name);
     char *copy = static_cast<char *>(malloc(length + 1));
     if (!copy) return;  // out of memory: the earlier name stays

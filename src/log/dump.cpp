@@ -156,8 +156,8 @@ void DumpItemModel(int result, const char *logDirectory, std::string &out) {
     Number(out, "sectionCount", readerResults.sectionCount);
     Number(out, "lastSectionOffset", readerResults.lastSectionOffset);
     Number(out, "backupsPresent", readerResults.backupsPresent);
-    Text(out, "systemDirectory", readerResults.systemDirectory, SYSTEM_DIRECTORY_SIZE);
-    Text(out, "productTitle", logHeader.productTitle, PRODUCT_TITLE_SIZE);
+    Text(out, "systemDirectory", readerResults.systemDirectory, PATH_SIZE);
+    Text(out, "productTitle", logHeader.productTitle, TEXT_SIZE);
     Text(out, "mifPath", logHeader.mifPath);
     Text(out, "manufacturer", logHeader.manufacturer);
     Text(out, "product", logHeader.product);

@@ -4,7 +4,7 @@
 
 #include "base/platform.h"
 
-enum : int32_t { READ_BLOCK_SIZE = 1024 };
+#include "base/sizes.h"
 
 // The state of the one file being read through ReadLine. A user starting on a new file calls
 // ResetLineReader first.

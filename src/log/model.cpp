@@ -61,9 +61,9 @@ bool AllocateItemModel() {
     bool ok = true;
     for (bool each : allocated) ok = ok && each;
     logHeader = LogHeader{};
-    logHeader.productTitle = static_cast<char *>(calloc(256, 1));
+    logHeader.productTitle = static_cast<char *>(calloc(TEXT_SIZE, 1));
     readerResults = ReaderResults{};
-    readerResults.systemDirectory = static_cast<char *>(calloc(260, 1));
+    readerResults.systemDirectory = static_cast<char *>(calloc(PATH_SIZE, 1));
     subSystem = SubSystemEntry{};
     return ok && logHeader.productTitle && readerResults.systemDirectory;
 }

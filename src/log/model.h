@@ -3,16 +3,17 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/sizes.h"
+
 enum : int32_t { ITEM_CAPACITY = 4096 };
-enum : size_t { PRODUCT_TITLE_SIZE = 256, SYSTEM_DIRECTORY_SIZE = 260 };
 
 // An installation index: the number of the log section that last recorded an aspect of an item.
 typedef uint16_t InstallIndex;
 enum : InstallIndex { OWN_DIRECTORY_INDEX = 32767 };
 
 struct FileItem {
-    char path[260];
-    char backupPath[260];
+    char path[PATH_SIZE];
+    char backupPath[PATH_SIZE];
     int32_t selected;
     int32_t removeByDefault;
     InstallIndex selfRegisterIndex;
@@ -23,54 +24,52 @@ struct FileItem {
 };
 
 struct EditedFileItem {
-    char path[260];
-    char backupPath[260];
+    char path[PATH_SIZE];
+    char backupPath[PATH_SIZE];
     InstallIndex index;
 };
 
 struct DirectoryItem {
-    char path[260];  // always ends with a backslash
+    char path[PATH_SIZE];  // always ends with a backslash
     int32_t selected;
     InstallIndex treeIndex;
     InstallIndex index;
 };
 
 struct IniFileItem {
-    char path[260];
+    char path[PATH_SIZE];
     int32_t selected;
     InstallIndex index;
 };
 
 struct IniEditItem {
-    char file[260];
-    char section[256];
-    char key[256];
-    char oldValue[512];
-    char rollbackValue[512];
+    char file[PATH_SIZE];
+    char section[TEXT_SIZE];
+    char key[TEXT_SIZE];
+    char oldValue[INI_VALUE_SIZE];
+    char rollbackValue[INI_VALUE_SIZE];
     int32_t selected;
     InstallIndex index;
 };
 
 struct RegKeyItem {
-    char key[256];
-    char valueName[256];
+    char key[TEXT_SIZE];
+    char valueName[TEXT_SIZE];
     int32_t root;
     int32_t selected;
     InstallIndex index;
 };
 
 struct RegTreeItem {
-    char key[256];
+    char key[TEXT_SIZE];
     int32_t root;
     int32_t selected;
     InstallIndex index;
 };
 
-enum : int32_t { OLD_VALUE_SIZE = 2048 };
-
 struct RegEditItem {
-    char key[256];
-    char valueName[256];
+    char key[TEXT_SIZE];
+    char valueName[TEXT_SIZE];
     char oldValue[OLD_VALUE_SIZE];       // NUL-terminated strings closed by an empty string
     char rollbackValue[OLD_VALUE_SIZE];  // the same, for the latest installation
     int32_t root;
@@ -80,22 +79,22 @@ struct RegEditItem {
 };
 
 struct IconItem {
-    char group[256];
-    char name[256];
-    char command[256];
+    char group[TEXT_SIZE];
+    char name[TEXT_SIZE];
+    char command[TEXT_SIZE];
     int32_t selected;
     InstallIndex index;
 };
 
 struct ProgramItem {
-    char program[260];
-    char name[256];
+    char program[PATH_SIZE];
+    char name[TEXT_SIZE];
     int32_t selected;
     InstallIndex index;
 };
 
 struct ServiceItem {
-    char name[260];
+    char name[PATH_SIZE];
     int32_t selected;
     InstallIndex index;
 };
@@ -127,12 +126,12 @@ struct SubSystemEntry {
 extern SubSystemEntry subSystem;
 
 struct LogHeader {
-    char mifPath[128];
-    char manufacturer[128];
-    char product[128];
-    char versionNumber[128];
-    char serialNumber[128];
-    char *productTitle;  // 256 bytes, allocated by the start-up
+    char mifPath[HEADER_TEXT_SIZE];
+    char manufacturer[HEADER_TEXT_SIZE];
+    char product[HEADER_TEXT_SIZE];
+    char versionNumber[HEADER_TEXT_SIZE];
+    char serialNumber[HEADER_TEXT_SIZE];
+    char *productTitle;  // TEXT_SIZE bytes, allocated by the start-up
 };
 extern LogHeader logHeader;
 
@@ -141,7 +140,7 @@ struct ReaderResults {
     uint16_t sectionCount;
     int32_t lastSectionOffset;
     int32_t backupsPresent;
-    char *systemDirectory;  // 260 bytes, no trailing backslash
+    char *systemDirectory;  // PATH_SIZE bytes, no trailing backslash
 };
 extern ReaderResults readerResults;
 

@@ -14,24 +14,12 @@
 #include "base/text.h"
 
 namespace {
-constexpr std::string_view kSectionMark = "*** ";
-constexpr std::string_view kTitle = "Title:";
-constexpr std::string_view kFileCopy = "File Copy: ";
-constexpr std::string_view kShellLink = "Shell Link: ";
-constexpr std::string_view kFileOverwrite = "File Overwrite: ";
-constexpr std::string_view kFileEdit = "File Edit: ";
-constexpr std::string_view kBackupCopy = "Backup Copy: ";
-constexpr std::string_view kAddDevice = "Add Device: ";
-constexpr std::string_view kSelfRegister = "Self-Register: ";
-constexpr std::string_view kMadeDir = "Made Dir: ";
-constexpr std::string_view kFileTree = "File Tree: ";
 constexpr char kSharedDllsKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
-constexpr REGSAM kSharedDllsAccess = 0x3F;
 constexpr DWORD kRightsCheckAccess = 0xE0000000;  // GENERIC_READ | GENERIC_WRITE | GENERIC_EXECUTE
 
 struct HeaderKey {
     std::string_view key;
-    char (LogHeader::*field)[128];
+    char (LogHeader::*field)[HEADER_TEXT_SIZE];
 };
 constexpr HeaderKey kHeaderKeys[] = {
     {"Uninstall MIF: ", &LogHeader::mifPath},
@@ -90,12 +78,10 @@ int32_t ReadDecimal(const char *text) {
 // ---------------------------------------------------------------------------------------------
 // Failures
 
-enum : size_t { MESSAGE_TEXT_SIZE = 256 };
-
 // Tells the user why the log cannot be used; the caption is a message id too.
 static void ReportFailure(UINT messageId, UINT captionId) {
-    char text[MESSAGE_TEXT_SIZE];
-    char caption[MESSAGE_TEXT_SIZE];
+    char text[TEXT_SIZE];
+    char caption[TEXT_SIZE];
     LoadMessageText(runState.instance, static_cast<int>(messageId), text, sizeof text);
     LoadMessageText(runState.instance, static_cast<int>(captionId), caption, sizeof caption);
     MessageBoxA(runState.mainWindow, text, caption, MB_OK);
@@ -114,14 +100,14 @@ static bool DirectoryOf(const char *path, char *directory, size_t size) {
 // logDirectory starts as the log's own directory in short form.
 static void PrepareLogDirectory(const char *logPath, char *logDirectory) {
     logDirectory[0] = '\0';
-    if (!DirectoryOf(logPath, logDirectory, LOG_DIRECTORY_SIZE)) return;
+    if (!DirectoryOf(logPath, logDirectory, TEXT_SIZE)) return;
     size_t length = strlen(logDirectory);
     // A log in a drive's root: the bare drive "C:" would be taken as a relative name, so the
     // root itself (with its backslash) is the log's directory.
     if (length == 3 && logDirectory[1] == ':') return;
     logDirectory[length - 1] = '\0';
-    NormalizePath(logDirectory, LOG_DIRECTORY_SIZE, false);
-    AppendText(logDirectory, LOG_DIRECTORY_SIZE, "\\");
+    NormalizePath(logDirectory, TEXT_SIZE, false);
+    AppendText(logDirectory, TEXT_SIZE, "\\");
 }
 
 // The Windows or system directory, with or without a trailing backslash.
@@ -135,7 +121,7 @@ static void QueryDirectory(bool system, char (&directory)[MAX_PATH], bool withBa
 // The log's own directory is offered for removal unless it is a root, the Windows or system
 // directory, or one of their ancestors.
 static void AddOwnDirectory(const char *logPath) {
-    char own[PATH_WORK_SIZE];
+    char own[TEXT_SIZE];
     if (!CopyText(own, logPath)) return;
     NormalizePath(own, sizeof own, true);
     char *name = FileNamePart(own);
@@ -162,7 +148,7 @@ static void Prepare(LogScan &scan, const char *logPath) {
     QueryDirectory(true, scan.systemDirectory, false);
     CopyText(scan.win32sDirectory, scan.systemDirectory);
     AppendText(scan.win32sDirectory, "\\WIN32S");
-    CopyText(readerResults.systemDirectory, MAX_PATH, scan.systemDirectory);
+    CopyText(readerResults.systemDirectory, PATH_SIZE, scan.systemDirectory);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -171,7 +157,7 @@ static void Prepare(LogScan &scan, const char *logPath) {
 // The product title: the title text without a trailing " INSTALLATION" or " INSTALL".
 static void TakeTitle(const LogScan &scan) {
     char *title = logHeader.productTitle;
-    CopyText(title, PRODUCT_TITLE_SIZE, ValueAt(scan, kTitle.size() + 1));
+    CopyText(title, TEXT_SIZE, ValueAt(scan, keyword::title.size() + 1));
     size_t length = strlen(title);
     constexpr std::string_view kInstallation = " INSTALLATION";
     constexpr std::string_view kInstall = " INSTALL";
@@ -187,8 +173,8 @@ static void TakeTitle(const LogScan &scan) {
 
 static void SetCaption() {
     if (runState.windowTitle) return;  // the command line's title stays
-    char uninstall[MESSAGE_TEXT_SIZE];
-    char caption[MESSAGE_TEXT_SIZE + PRODUCT_TITLE_SIZE];
+    char uninstall[TEXT_SIZE];
+    char caption[TEXT_SIZE + TEXT_SIZE];
     LoadMessageText(runState.instance, MSG_UNINSTALL, uninstall, sizeof uninstall);
     FormatText(caption, sizeof caption, "%s %s", uninstall, logHeader.productTitle);
     SetWindowTextA(runState.mainWindow, caption);
@@ -207,10 +193,10 @@ static void OpenSection(LogScan &scan) {
 static bool ReadFirstSection(LogScan &scan) {
     NextLogLine(scan);
     OpenSection(scan);
-    if (strncmp(scan.line, kSectionMark.data(), kSectionMark.size()) != 0) return false;
+    if (strncmp(scan.line, keyword::sectionMark.data(), keyword::sectionMark.size()) != 0) return false;
     do {
         if (!NextLogLine(scan)) return false;
-    } while (strncmp(scan.line, kTitle.data(), kTitle.size()) != 0);
+    } while (strncmp(scan.line, keyword::title.data(), keyword::title.size()) != 0);
     TakeTitle(scan);
     SetCaption();
     return true;
@@ -221,7 +207,7 @@ static bool ReadFirstSection(LogScan &scan) {
 
 // Returns false when the administrator-rights check failed (already reported).
 static bool ExamineSectionAndHeader(LogScan &scan) {
-    if (StartsWithNoCase(scan.line, kSectionMark)) {
+    if (StartsWithNoCase(scan.line, keyword::sectionMark)) {
         OpenSection(scan);
         readerResults.lastSectionOffset = lineReader.lineStart;
     } else if (!scan.lineCut) {
@@ -250,7 +236,7 @@ static bool ReadMarkers(LogScan &scan) {
     if (scan.nonSystemMarker) NextLogLine(scan);
     scan.counterIgnoredMarker = EqualsNoCase(scan.line, "Shared DLL counter ignored:");
     if (scan.counterIgnoredMarker) NextLogLine(scan);
-    if ((scan.nonSystemMarker || scan.counterIgnoredMarker) && StartsWithNoCase(scan.line, kSectionMark)) {
+    if ((scan.nonSystemMarker || scan.counterIgnoredMarker) && StartsWithNoCase(scan.line, keyword::sectionMark)) {
         // Skipping it would lose a section: the later records would take the wrong index and a
         // rollback would cut the log at the wrong place.
         scan.lookAhead = true;
@@ -266,8 +252,8 @@ static bool ReadMarkers(LogScan &scan) {
 static void ReadBackupLine(LogScan &scan, char (&backup)[MAX_PATH]) {
     backup[0] = '\0';
     NextLogLine(scan);
-    if (LineIs(scan, kBackupCopy)) {
-        CopyText(backup, ValueAt(scan, kBackupCopy.size()));
+    if (LineIs(scan, keyword::backupCopy)) {
+        CopyText(backup, ValueAt(scan, keyword::backupCopy.size()));
         ConvertIfOem(scan, backup);
     } else {
         scan.lookAhead = true;
@@ -277,9 +263,9 @@ static void ReadBackupLine(LogScan &scan, char (&backup)[MAX_PATH]) {
 // Whether the file is counted under the system's SharedDLLs key.
 static bool IsSharedFile(const char *path) {
     HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSharedDllsKey, 0, kSharedDllsAccess, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSharedDllsKey, 0, REGISTRY_ACCESS, &key) != ERROR_SUCCESS)
         return false;  // no key: nothing is counted as shared
-    BYTE data[256];
+    BYTE data[TEXT_SIZE];
     DWORD size = sizeof data;
     DWORD type = 0;
     bool found = RegQueryValueExA(key, path, nullptr, &type, data, &size) == ERROR_SUCCESS;
@@ -295,21 +281,36 @@ static bool IsSystemLocation(const LogScan &scan, const char *path) {
            EqualsNoCase(directory, scan.win32sDirectory);
 }
 
-template <typename Item> static Item *FindByPath(const ItemList<Item> &list, const char *path) {
-    for (int32_t i = 0; i < list.count; i++) {
-        if (EqualsNoCase(list.items[i]->path, path)) return list.items[i];
+// Whether a record names path (compared without regard to letter case).
+template <typename Item> static auto SamePath(const char *path) {
+    return [path](const Item &item) { return EqualsNoCase(item.path, path); };
+}
+
+// The three installed-file keywords are told apart by two letters, compared with their case: an
+// upper-case S first is a shell link ("Shell Link: "), an upper-case C sixth a file copy
+// ("File Copy: "); any other line is an overwrite.
+enum class InstalledKind { shellLink, fileCopy, fileOverwrite };
+static InstalledKind InstalledKindOf(const char *line) {
+    if (line[0] == 'S') return InstalledKind::shellLink;
+    if (line[5] == 'C') return InstalledKind::fileCopy;
+    return InstalledKind::fileOverwrite;
+}
+
+static std::string_view InstalledKeyword(InstalledKind kind) {
+    switch (kind) {
+    case InstalledKind::shellLink: return keyword::shellLink;
+    case InstalledKind::fileCopy: return keyword::fileCopy;
+    case InstalledKind::fileOverwrite: break;
     }
-    return nullptr;
+    return keyword::fileOverwrite;
 }
 
 static void ReadInstalledFile(LogScan &scan) {
-    bool link = scan.line[0] == 'S';
-    bool copy = !link && scan.line[5] == 'C';
-    size_t keyword = link ? kShellLink.size() : copy ? kFileCopy.size() : kFileOverwrite.size();
+    InstalledKind kind = InstalledKindOf(scan.line);
     char path[MAX_PATH];
-    CopyText(path, ValueAt(scan, keyword));
+    CopyText(path, ValueAt(scan, InstalledKeyword(kind).size()));
     ConvertIfOem(scan, path);
-    bool overwriteNotShared = !link && !copy;
+    bool overwriteNotShared = kind == InstalledKind::fileOverwrite;
     if (overwriteNotShared && runState.newShell && IsSharedFile(path)) overwriteNotShared = false;
     char backup[MAX_PATH];
     ReadBackupLine(scan, backup);
@@ -317,9 +318,11 @@ static void ReadInstalledFile(LogScan &scan) {
     if (OnRemovableDrive(scan, path) || (overwriteNotShared && !backup[0]) || !FileExists(path)) return;
 
     bool system = IsSystemLocation(scan, path);
-    ItemList<FileItem> &list = system ? SystemFileList : PrivateFileList;
     uint16_t section = CurrentSection();
-    if (FileItem *item = FindByPath(list, path)) {
+    Found<FileItem> found = FindOrAppend(system ? SystemFileList : PrivateFileList, SamePath<FileItem>(path));
+    FileItem *item = found.item;
+    if (!item) return;  // the list is full: the record is dropped, the log is still read
+    if (!found.isNew) {
         item->copyIndex = section;
         if (!scan.counterIgnoredMarker) item->sharedCountIndex = section;
         if (backup[0]) {
@@ -328,8 +331,6 @@ static void ReadInstalledFile(LogScan &scan) {
         }
         return;
     }
-    FileItem *item = AppendItem(list);
-    if (!item) return;  // the list is full: the record is dropped, the log is still read
     CopyText(item->path, path);
     CopyText(item->backupPath, backup);
     item->selected = system && scan.nonSystemMarker ? 1 : 0;
@@ -340,27 +341,21 @@ static void ReadInstalledFile(LogScan &scan) {
 
 static void ReadEditedFile(LogScan &scan) {
     char path[MAX_PATH];
-    CopyText(path, ValueAt(scan, kFileEdit.size()));
+    CopyText(path, ValueAt(scan, keyword::fileEdit.size()));
     ConvertIfOem(scan, path);
     char backup[MAX_PATH];
     ReadBackupLine(scan, backup);
     if (OnRemovableDrive(scan, path) || !backup[0] || !FileExists(path)) return;
-    uint16_t section = CurrentSection();
-    if (EditedFileItem *item = FindByPath(EditedFileList, path)) {
-        item->index = section;
-        CopyText(item->backupPath, backup);
-        return;
-    }
-    EditedFileItem *item = AppendItem(EditedFileList);
-    if (!item) return;
-    CopyText(item->path, path);
-    CopyText(item->backupPath, backup);
-    item->index = section;
+    Found<EditedFileItem> found = FindOrAppend(EditedFileList, SamePath<EditedFileItem>(path));
+    if (!found.item) return;
+    if (found.isNew) CopyText(found.item->path, path);
+    CopyText(found.item->backupPath, backup);
+    found.item->index = CurrentSection();
 }
 
-static void MarkDevice(const LogScan &scan) {
+static void ReadDeviceRecord(LogScan &scan) {
     char path[MAX_PATH];
-    CopyText(path, ValueAt(scan, kAddDevice.size()));
+    CopyText(path, ValueAt(scan, keyword::addDevice.size()));
     ConvertIfOem(scan, path);
     for (ItemList<FileItem> *list : {&PrivateFileList, &SystemFileList}) {
         for (int32_t i = 0; i < list->count; i++) {
@@ -375,7 +370,7 @@ static void MarkDevice(const LogScan &scan) {
 // is read, so the forms stay true.
 namespace {
 struct LongForms {
-    char (*paths)[PATH_WORK_SIZE];  // one per record of the list, made on first use
+    char (*paths)[TEXT_SIZE];  // one per record of the list, made on first use
     int32_t made;                   // records whose form is made
 };
 LongForms privateForms;
@@ -390,20 +385,20 @@ static void ForgetLongForms() {
 }
 
 // The long form of record i of list; made into buffer when the forms cannot be kept.
-static const char *LongFormOf(const ItemList<FileItem> &list, LongForms &forms, int32_t i, char (&buffer)[PATH_WORK_SIZE]) {
-    if (!forms.paths) forms.paths = static_cast<char (*)[PATH_WORK_SIZE]>(calloc(ITEM_CAPACITY, PATH_WORK_SIZE));
+static const char *LongFormOf(const ItemList<FileItem> &list, LongForms &forms, int32_t i, char (&buffer)[TEXT_SIZE]) {
+    if (!forms.paths) forms.paths = static_cast<char (*)[TEXT_SIZE]>(calloc(ITEM_CAPACITY, TEXT_SIZE));
     char *form = forms.paths ? forms.paths[i] : buffer;
     if (!forms.paths || i >= forms.made) {
-        CopyText(form, PATH_WORK_SIZE, list.items[i]->path);
-        NormalizePath(form, PATH_WORK_SIZE, true);
+        CopyText(form, TEXT_SIZE, list.items[i]->path);
+        NormalizePath(form, TEXT_SIZE, true);
         if (forms.paths) forms.made = i + 1;
     }
     return form;
 }
 
-static void MarkSelfRegister(const LogScan &scan) {
-    char wanted[PATH_WORK_SIZE];
-    CopyText(wanted, ValueAt(scan, kSelfRegister.size()));
+static void ReadSelfRegisterRecord(LogScan &scan) {
+    char wanted[TEXT_SIZE];
+    CopyText(wanted, ValueAt(scan, keyword::selfRegister.size()));
     ConvertIfOem(scan, wanted);
     NormalizePath(wanted, sizeof wanted, true);
     struct {
@@ -412,7 +407,7 @@ static void MarkSelfRegister(const LogScan &scan) {
     } lists[] = {{&PrivateFileList, &privateForms}, {&SystemFileList, &systemForms}};
     for (const auto &each : lists) {
         for (int32_t i = 0; i < each.list->count; i++) {
-            char buffer[PATH_WORK_SIZE];
+            char buffer[TEXT_SIZE];
             if (EqualsNoCase(LongFormOf(*each.list, *each.forms, i, buffer), wanted))
                 each.list->items[i]->selfRegisterIndex = CurrentSection();
         }
@@ -433,7 +428,7 @@ static bool IsUsableDirectory(const char *path) {
 
 // logDirectory rises to a created directory that contains it.
 static void CutLogDirectory(const LogScan &scan, const char *directory) {
-    char normal[PATH_WORK_SIZE];
+    char normal[TEXT_SIZE];
     CopyText(normal, directory);
     NormalizePath(normal, sizeof normal, false);
     size_t length = strlen(normal);
@@ -442,44 +437,40 @@ static void CutLogDirectory(const LogScan &scan, const char *directory) {
 
 static void ReadMadeDir(LogScan &scan) {
     char path[MAX_PATH];
-    CopyText(path, ValueAt(scan, kMadeDir.size()));
+    CopyText(path, ValueAt(scan, keyword::madeDir.size()));
     ConvertIfOem(scan, path);
     AppendText(path, "\\");
     CutLogDirectory(scan, path);
     if (!IsUsableDirectory(path)) return;
     size_t length = strlen(path);
-    for (int32_t i = 0; i < DirectoryList.count; i++) {
-        DirectoryItem *item = DirectoryList.items[i];
-        size_t n = strlen(item->path);
-        if (length < n) n = length;
-        // One contains the other: the item becomes the outer of the two.
-        if (!EqualsNoCase(std::string_view(item->path, n), std::string_view(path, n))) continue;
-        item->path[n] = '\0';
-        item->index = CurrentSection();
-        return;
-    }
-    DirectoryItem *item = AppendItem(DirectoryList);
-    if (!item) return;
-    CopyText(item->path, path);
-    item->index = CurrentSection();
+    // The length of the shorter of the stored path and this one.
+    auto shorter = [length](const DirectoryItem &item) {
+        size_t n = strlen(item.path);
+        return n < length ? n : length;
+    };
+    Found<DirectoryItem> found = FindOrAppend(DirectoryList, [&path, shorter](const DirectoryItem &item) {
+        size_t n = shorter(item);
+        return EqualsNoCase(std::string_view(item.path, n), std::string_view(path, n));
+    });
+    if (!found.item) return;
+    // One contains the other: the item becomes the outer of the two.
+    if (found.isNew) CopyText(found.item->path, path);
+    else found.item->path[shorter(*found.item)] = '\0';
+    found.item->index = CurrentSection();
 }
 
 static void ReadFileTree(LogScan &scan) {
     char path[MAX_PATH];
-    CopyText(path, ValueAt(scan, kFileTree.size()));
+    CopyText(path, ValueAt(scan, keyword::fileTree.size()));
     ConvertIfOem(scan, path);
     size_t length = strlen(path);
     if (length >= 4 && strcmp(path + length - 4, "\\*.*") == 0) path[length - 4] = '\0';
     AppendText(path, "\\");
     if (!IsUsableDirectory(path)) return;
-    uint16_t section = CurrentSection();
-    DirectoryItem *item = FindByPath(DirectoryList, path);
-    if (!item) {
-        item = AppendItem(DirectoryList);
-        if (!item) return;
-        CopyText(item->path, path);
-    }
-    item->treeIndex = item->index = section;
+    Found<DirectoryItem> found = FindOrAppend(DirectoryList, SamePath<DirectoryItem>(path));
+    if (!found.item) return;
+    if (found.isNew) CopyText(found.item->path, path);
+    found.item->treeIndex = found.item->index = CurrentSection();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -490,27 +481,25 @@ struct Record {
     std::string_view keyword;
     void (*read)(LogScan &scan);
 };
-void ReadDevice(LogScan &scan) { MarkDevice(scan); }
-void ReadSelfRegister(LogScan &scan) { MarkSelfRegister(scan); }
 // The order in which keywords are tested.
 constexpr Record kRecords[] = {
-    {kFileCopy, ReadInstalledFile},
-    {kShellLink, ReadInstalledFile},
-    {kFileOverwrite, ReadInstalledFile},
-    {kFileEdit, ReadEditedFile},
-    {"Create Service: ", ReadServiceRecord},
-    {kAddDevice, ReadDevice},
-    {kSelfRegister, ReadSelfRegister},
-    {"INI New: ", ReadIniNewRecord},
-    {"INI File: ", ReadIniFileRecord},
-    {"Execute Path: ", ReadProgramRecord},
-    {"Execute Program: ", ReadProgramRecord},
-    {"Icon Group: ", ReadIconRecord},
-    {"SubSystem: B", ReadSubSystemRecord},
-    {kMadeDir, ReadMadeDir},
-    {kFileTree, ReadFileTree},
-    {"RegDB Tree: ", ReadRegTreeRecord},
-    {"RegDB Key: ", ReadRegKeyRecord},
+    {keyword::fileCopy, ReadInstalledFile},
+    {keyword::shellLink, ReadInstalledFile},
+    {keyword::fileOverwrite, ReadInstalledFile},
+    {keyword::fileEdit, ReadEditedFile},
+    {keyword::createService, ReadServiceRecord},
+    {keyword::addDevice, ReadDeviceRecord},
+    {keyword::selfRegister, ReadSelfRegisterRecord},
+    {keyword::iniNew, ReadIniNewRecord},
+    {keyword::iniFile, ReadIniFileRecord},
+    {keyword::executePath, ReadProgramRecord},
+    {keyword::executeProgram, ReadProgramRecord},
+    {keyword::iconGroup, ReadIconRecord},
+    {keyword::subSystem, ReadSubSystemRecord},
+    {keyword::madeDir, ReadMadeDir},
+    {keyword::fileTree, ReadFileTree},
+    {keyword::regTree, ReadRegTreeRecord},
+    {keyword::regKey, ReadRegKeyRecord},
 };
 }  // namespace
 

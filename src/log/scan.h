@@ -4,8 +4,48 @@
 #include <string_view>
 
 #include "base/platform.h"
+#include "base/sizes.h"
+#include "log/model.h"
 
-enum : int32_t { LOG_LINE_SIZE = 256 };  // 255 characters and the terminator
+enum : size_t { LOG_LINE_SIZE = TEXT_SIZE };  // 255 characters and the terminator
+
+// The keywords of the install log's lines, each written once: the reader's dispatch table, its
+// records and their follow-up lines all use these.
+namespace keyword {
+constexpr std::string_view sectionMark = "*** ";
+constexpr std::string_view title = "Title:";
+constexpr std::string_view fileCopy = "File Copy: ";
+constexpr std::string_view shellLink = "Shell Link: ";
+constexpr std::string_view fileOverwrite = "File Overwrite: ";
+constexpr std::string_view fileEdit = "File Edit: ";
+constexpr std::string_view backupCopy = "Backup Copy: ";
+constexpr std::string_view createService = "Create Service: ";
+constexpr std::string_view addDevice = "Add Device: ";
+constexpr std::string_view selfRegister = "Self-Register: ";
+constexpr std::string_view iniNew = "INI New: ";
+constexpr std::string_view iniFile = "INI File: ";
+constexpr std::string_view iniSect = "INI Sect: ";
+constexpr std::string_view iniItem = "INI Item: ";
+constexpr std::string_view iniVal = "INI Val: ";
+constexpr std::string_view iniOld = "INI Old: ";
+constexpr std::string_view iniAny = "INI ";
+constexpr std::string_view executePath = "Execute Path: ";
+constexpr std::string_view executeProgram = "Execute Program: ";
+constexpr std::string_view executeName = "Execute Name: ";
+constexpr std::string_view iconGroup = "Icon Group: ";
+constexpr std::string_view iconName = "Icon Name: ";
+constexpr std::string_view iconCmd = "Icon Cmd: ";
+constexpr std::string_view subSystem = "SubSystem: B";  // the B belongs to the value
+constexpr std::string_view madeDir = "Made Dir: ";
+constexpr std::string_view fileTree = "File Tree: ";
+constexpr std::string_view regTree = "RegDB Tree: ";
+constexpr std::string_view regKey = "RegDB Key: ";
+constexpr std::string_view regVal = "RegDB Val: ";
+constexpr std::string_view regName = "RegDB Name: ";
+constexpr std::string_view regType = "RegDB Type: ";
+constexpr std::string_view regRoot = "RegDB Root: ";
+constexpr std::string_view regOld = "RegDB Old: ";
+}  // namespace keyword
 
 struct LogScan {
     HFILE file;
@@ -21,7 +61,7 @@ struct LogScan {
     char windowsDirectory[MAX_PATH];
     char systemDirectory[MAX_PATH];
     char win32sDirectory[MAX_PATH];
-    char *logDirectory;     // the caller's LOG_DIRECTORY_SIZE buffer
+    char *logDirectory;     // the caller's TEXT_SIZE buffer
 };
 
 // NextLogLine - reads the next non-empty line into scan.line; false at the end of the log, where
@@ -43,11 +83,30 @@ bool OnRemovableDrive(const LogScan &scan, const char *path);
 // ConvertIfOem - converts a stored text from the OEM character set when the section is OEM.
 void ConvertIfOem(const LogScan &scan, char *text);
 
+// FindItem - the first record of list that matches, or null.
+template <typename Item, typename Match> Item *FindItem(const ItemList<Item> &list, Match matches) {
+    for (int32_t i = 0; i < list.count; i++) {
+        if (matches(*list.items[i])) return list.items[i];
+    }
+    return nullptr;
+}
+
+// FindOrAppend - the first record of list that matches, or else a zero-filled record appended to
+// it (null when the list is full); isNew tells which.
+template <typename Item> struct Found {
+    Item *item;
+    bool isNew;
+};
+template <typename Item, typename Match> Found<Item> FindOrAppend(ItemList<Item> &list, Match matches) {
+    if (Item *item = FindItem(list, matches)) return {item, false};
+    return {AppendItem(list), true};
+}
+
 // ReadDecimal - a signed decimal value: blanks, an optional sign, digits; no digits gives 0.
 int32_t ReadDecimal(const char *text);
 
-// The configuration records; each starts with its keyword line in scan.line and leaves either a
-// consumed line or a look-ahead line behind.
+// The configuration records (config.cpp); each starts with its keyword line in scan.line and
+// leaves either a consumed line or a look-ahead line behind.
 void ReadIniNewRecord(LogScan &scan);
 void ReadIniFileRecord(LogScan &scan);
 void ReadRegTreeRecord(LogScan &scan);

@@ -4,18 +4,18 @@
 #include <cstdint>
 #include <string_view>
 
-enum : size_t { COMMAND_TAIL_SIZE = 256 };  // the tail keeps at most 255 characters; the rest is cut
+#include "base/sizes.h"
 
 struct CommandLine {
     int32_t automaticStart;    // /A or /S
     int32_t silent;            // /S
     int32_t rollback;          // /R
     int32_t relaunched;        // lower-case /z
-    char remainder[COMMAND_TAIL_SIZE];  // what follows the switches and their spaces, whole
-    char logPath[COMMAND_TAIL_SIZE];    // the remainder up to its first space (the whole remainder
+    char remainder[TEXT_SIZE];  // what follows the switches and their spaces, whole
+    char logPath[TEXT_SIZE];    // the remainder up to its first space (the whole remainder
                                         // of a relaunched run, which its own step splits)
     int32_t hasTitle;          // a space followed the log path
-    char title[COMMAND_TAIL_SIZE];      // the text after that space, without its enclosing quotes
+    char title[TEXT_SIZE];      // the text after that space, without its enclosing quotes
 };
 
 // CommandTailOf - the command tail of a process command line: what follows the program name

@@ -7,6 +7,7 @@
 #include "base/messages.h"
 #include "base/paths.h"
 #include "base/runstate.h"
+#include "base/sizes.h"
 #include "base/text.h"
 #include "log/model.h"
 #include "shell/background.h"
@@ -80,7 +81,7 @@ void DeleteFont(HFONT &font) {
 // deleted here: Windows refuses it anyway, and elsewhere it would go even when the log did not list it.
 void RemoveSelf() {
     if (startup.inPlaceRun) {
-        char path[PATH_WORK_SIZE];
+        char path[TEXT_SIZE];
         DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
         if (n == 0 || n >= sizeof path || n < 3) return;
         memcpy(path + n - 3, "INI", 3);
@@ -107,7 +108,7 @@ void RestartMachine(const char *restartProgram, bool written) {
         return;
     }
     if (!written) return;  // nothing to start
-    char command[PATH_WORK_SIZE + 2];
+    char command[TEXT_SIZE + 2];
     bool quoted = strchr(restartProgram, ' ') != nullptr;  // the system takes the first word as the program
     if (!FormatText(command, sizeof command, quoted ? "\"%s\"" : "%s", restartProgram)) return;
     WinExec(command, SW_SHOW);  // a failed start leaves the replacements for the next restart
@@ -124,9 +125,8 @@ void EndOfRun() {
     FreeText(runState.ownProgramPath);
     FreeItemModel();  // the records, the lists, productTitle, systemDirectory and the sub-system name
     ReleaseStartupResources();
-    char restartProgram[PATH_WORK_SIZE];
+    char restartProgram[TEXT_SIZE];
     bool written = PrepareRestartProgram(restartProgram, sizeof restartProgram);
-    DeleteFont(dialogFont);
     DeleteFont(runState.titleFont);
     RemoveSelf();
     FreeText(runState.scratchBuffer);

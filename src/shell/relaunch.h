@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 
+#include "base/sizes.h"
 #include "shell/cmdline.h"
 
 // BuildRelaunchCommand - "copy /z program logDirectory" in buffer (size bytes). The system takes the
@@ -16,9 +17,9 @@ bool BuildRelaunchCommand(char *buffer, size_t size, const char *copyPath, const
 
 // What a relaunched copy is to remove.
 struct RelaunchTarget {
-    char programPath[COMMAND_TAIL_SIZE];       // the program file of the run that started the copy
-    char programDirectory[COMMAND_TAIL_SIZE];  // programPath up to its last backslash; may be empty
-    char logDirectory[COMMAND_TAIL_SIZE];      // without its trailing backslash; empty when none
+    char programPath[TEXT_SIZE];       // the program file of the run that started the copy
+    char programDirectory[TEXT_SIZE];  // programPath up to its last backslash; may be empty
+    char logDirectory[TEXT_SIZE];      // without its trailing backslash; empty when none
 };
 
 // SplitRelaunchRemainder - the program path (up to the first blank, or enclosed in double quotes),

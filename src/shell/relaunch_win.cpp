@@ -4,6 +4,7 @@
 
 #include "base/paths.h"
 #include "base/runstate.h"
+#include "base/sizes.h"
 #include "base/text.h"
 #include "engine/files.h"
 #include "shell/background.h"
@@ -11,15 +12,15 @@
 #include "shell/startup_state.h"
 
 void StartRelaunchedCopy(const char *copyPath, const char *logDirectory) {
-    char program[PATH_WORK_SIZE];
+    char program[TEXT_SIZE];
     DWORD n = GetModuleFileNameA(nullptr, program, sizeof program);
     if (n == 0 || n >= sizeof program) return;
     // Short forms: the command holds 255 characters, and blanks need quotes (short names have none).
     NormalizePath(program, sizeof program, false);
-    char copy[PATH_WORK_SIZE];
+    char copy[TEXT_SIZE];
     if (!CopyText(copy, copyPath)) return;
     NormalizePath(copy, sizeof copy, false);
-    char command[COMMAND_TAIL_SIZE];
+    char command[TEXT_SIZE];
     if (!BuildRelaunchCommand(command, sizeof command, copy, program, logDirectory)) return;
     WinExec(command, SW_SHOW);  // a failed start changes nothing more: the program file stays
 }
@@ -60,7 +61,7 @@ bool SameContents(HANDLE a, HANDLE b) {
 // started it, so only that program matches; any other file named after /z is left alone, so that a
 // mistyped /z (for the in-place /Z) cannot delete a log or a document.
 bool IsCopyOfThisProgram(const char *path) {
-    char own[PATH_WORK_SIZE];
+    char own[TEXT_SIZE];
     DWORD n = GetModuleFileNameA(nullptr, own, sizeof own);
     if (n == 0 || n >= sizeof own) return false;
     HANDLE mine = OpenForReading(own);

@@ -6,10 +6,8 @@
 
 namespace {
 
-constexpr const char *kSettings = "Settings";
-
 int32_t ReadSetting(const char *key, int defaultValue) {
-    return static_cast<int32_t>(GetPrivateProfileIntA(kSettings, key, defaultValue, runState.settingsPath));
+    return static_cast<int32_t>(GetPrivateProfileIntA(SETTINGS_SECTION, key, defaultValue, runState.settingsPath));
 }
 
 // end - start, held within 32 bits even for absurd settings (the band rule clamps anyway).

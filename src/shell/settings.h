@@ -8,6 +8,9 @@
 
 enum : int { GRADIENT_BANDS = 96 };
 
+// The settings file's section of colours and the title font.
+constexpr char SETTINGS_SECTION[] = "Settings";
+
 // ReadGradientSettings - reads the start and end colours and No Background from [Settings].
 void ReadGradientSettings();
 

@@ -5,18 +5,18 @@
 
 #include <cstdint>
 
+#include "base/sizes.h"
 #include "shell/cmdline.h"
 
 typedef BOOL(WINAPI *Ctl3dInstanceProc)(HINSTANCE instance);
 
 // What the start-up keeps for the rest of the run besides RunState.
 struct StartupState {
-    char tail[COMMAND_TAIL_SIZE];      // the command tail, or the INSTALL.LOG found beside the program
+    char tail[TEXT_SIZE];              // the command tail, or the INSTALL.LOG found beside the program
     CommandLine commandLine;           // the tail's switches, log path and title
-    char logPath[COMMAND_TAIL_SIZE];   // empty when none was given or chosen
-    char logDirectory[256];            // filled by the log reader; empty until then
-    char tempCopyPath[256];            // the temporary copy of the program (QXR1A2B.EXE)
-    int32_t automaticStart;            // /A or /S
+    char logPath[TEXT_SIZE];           // empty when none was given or chosen
+    char logDirectory[TEXT_SIZE];      // filled by the log reader; empty until then
+    char tempCopyPath[TEXT_SIZE];      // the temporary copy of the program (QXR1A2B.EXE)
     int32_t inPlaceRun;                // the tail began with /Z or /z: no temporary copy
     int32_t tempCopyMade;              // this run copied the program to tempCopyPath
     HGLOBAL wizardTemplate;            // dialog 106, loaded and locked

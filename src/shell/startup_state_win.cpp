@@ -6,8 +6,7 @@
 StartupState startup;
 
 void ReleaseStartupResources() {
-    if (sidePicture) DeleteObject(sidePicture);
-    sidePicture = nullptr;
+    FreeWizardPictures();  // the side picture and the wizard's dialog font
     // Released as they were acquired; on Win32 this changes nothing, the image stays mapped.
     HGLOBAL *held[] = {&startup.wizardTemplate, &startup.sharedFileTemplate, &startup.sidePictureResource};
     for (HGLOBAL *resource : held) {

@@ -15,6 +15,7 @@
 #include "shell/relaunch.h"
 #include "shell/status.h"
 #include "base/runstate.h"
+#include "base/sizes.h"
 #include "base/messages.h"
 #include "shell/settings.h"
 #include "base/text.h"
@@ -44,13 +45,13 @@ void ReplaceExtension(char *path, const char *ext) {
 
 // The program's own path in long form, the settings path beside it and the scratch buffer.
 bool DeriveOwnPaths() {
-    runState.ownProgramPath = AllocateText(PATH_TEXT_SIZE);
-    runState.settingsPath = AllocateText(PATH_TEXT_SIZE);
-    runState.scratchBuffer = AllocateText(SCRATCH_BUFFER_SIZE);
+    runState.ownProgramPath = AllocateText(TEXT_SIZE);
+    runState.settingsPath = AllocateText(TEXT_SIZE);
+    runState.scratchBuffer = AllocateText(SCRATCH_SIZE);
     if (!runState.ownProgramPath || !runState.settingsPath || !runState.scratchBuffer) return false;
-    GetModuleFileNameA(nullptr, runState.ownProgramPath, PATH_TEXT_SIZE);
-    NormalizePath(runState.ownProgramPath, PATH_TEXT_SIZE, true);  // stays as the system gave it when too long
-    GetModuleFileNameA(nullptr, runState.settingsPath, PATH_TEXT_SIZE);
+    GetModuleFileNameA(nullptr, runState.ownProgramPath, TEXT_SIZE);
+    NormalizePath(runState.ownProgramPath, TEXT_SIZE, true);  // stays as the system gave it when too long
+    GetModuleFileNameA(nullptr, runState.settingsPath, TEXT_SIZE);
     ReplaceExtension(runState.settingsPath, "INI");
     return true;
 }
@@ -58,7 +59,7 @@ bool DeriveOwnPaths() {
 // With an empty tail, the INSTALL.LOG beside the program (its path in short form) becomes the tail.
 void FindDefaultLog() {
     if (startup.tail[0]) return;
-    char path[PATH_WORK_SIZE];
+    char path[TEXT_SIZE];
     CopyText(path, runState.settingsPath);
     NormalizePath(path, sizeof path, false);
     char *name = FileNamePart(path);
@@ -70,9 +71,9 @@ void FindDefaultLog() {
 // Copies the program into the temporary directory as QXR1A2B.EXE, overwriting an earlier copy.
 // A failed copy is not reported: the run goes on as a run with a temporary copy.
 void MakeTemporaryCopy() {
-    char directory[PATH_TEXT_SIZE];
+    char directory[TEXT_SIZE];
     char name[MAX_PATH];  // the system writes up to MAX_PATH characters here
-    char ownPath[PATH_TEXT_SIZE];
+    char ownPath[TEXT_SIZE];
     DWORD n = GetTempPathA(sizeof directory, directory);
     if (n == 0 || n >= sizeof directory) return;
     if (!GetTempFileNameA(directory, "QXR", TEMP_COPY_NUMBER, name)) return;  // no file is created
@@ -105,13 +106,12 @@ void LoadResources() {
     startup.wizardTemplate = LoadAndLock(DLG_WIZARD, MAKEINTRESOURCEA(5) /* RT_DIALOG */);
     startup.sharedFileTemplate = LoadAndLock(DLG_SHARED_FILE, MAKEINTRESOURCEA(5));
     startup.sidePictureResource = LoadAndLock(BMP_SIDE_PICTURE, MAKEINTRESOURCEA(2) /* RT_BITMAP */);
-    sidePicture = LoadBitmapA(runState.instance, MAKEINTRESOURCEA(BMP_SIDE_PICTURE));
+    LoadWizardPictures();
 }
 
 void ApplySwitches() {
     CommandLine &line = startup.commandLine;
     ParseCommandTail(startup.tail, &line);
-    startup.automaticStart = line.automaticStart;
     runState.silent = line.silent;
     runState.rollback = line.rollback;
     runState.relaunched = line.relaunched;
@@ -140,14 +140,14 @@ void LoadCtl3d() {
 
 // Asks for the install log with the open-file dialog; the log path stays empty when the user cancels.
 void ChooseLogFile() {
-    // The filter: message 1, its zero, "install.log", its zero and one more zero, in 256 bytes.
+    // The filter: message 1, its zero, "install.log", its zero and one more zero, in TEXT_SIZE bytes.
     static const char kPattern[] = "install.log";
-    char filter[256] = {};
+    char filter[TEXT_SIZE] = {};
     const size_t nameSize = sizeof filter - sizeof kPattern - 1;
     LoadMessageText(runState.instance, MSG_LOG_FILTER, filter, nameSize);
     memcpy(filter + strlen(filter) + 1, kPattern, sizeof kPattern);
 
-    char file[256];
+    char file[TEXT_SIZE];
     CopyText(file, "INSTALL.LOG");
     OPENFILENAMEA dialog;
     memset(&dialog, 0, sizeof dialog);
@@ -204,7 +204,7 @@ void RunMainPath() {
     if (!AllocateItemModel()) return;  // no memory for the records: end the run
     if (!startup.logPath[0]) return;
     if (ReadLogWithWaitCursor() != 0) return;  // the reader has told the user why
-    RunWizard(startup.automaticStart != 0);
+    RunWizard(startup.commandLine.automaticStart != 0);
     // The uninstall (unless cancelled) joins here.
     AskToRestart();  // over the wizard, which is still there
     if (!runState.silent && runState.wizardWindow) DestroyWindow(runState.wizardWindow);

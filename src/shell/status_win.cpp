@@ -4,6 +4,7 @@
 
 #include "base/messages.h"
 #include "base/runstate.h"
+#include "base/sizes.h"
 #include "base/text.h"
 #include "log/model.h"
 #include "shell/status.h"
@@ -45,7 +46,7 @@ void WriteStatusFile() {
     char windowsDirectory[256];
     UINT n = GetWindowsDirectoryA(windowsDirectory, sizeof windowsDirectory);
     if (n == 0 || n >= sizeof windowsDirectory) return;
-    char path[PATH_TEXT_SIZE];
+    char path[TEXT_SIZE];
     // A name that leads out of the Windows directory would overwrite some other file: no status file.
     if (!StatusFilePath(path, sizeof path, windowsDirectory, logHeader.mifPath)) return;
     HFILE file = _lcreat(path, 0);
@@ -53,12 +54,12 @@ void WriteStatusFile() {
 
     // The template fills the scratch buffer; the expansion goes to a second buffer of the same size
     // so that a long expansion can be bounded without moving text about.
-    LoadStatusTemplate(runState.scratchBuffer, SCRATCH_BUFFER_SIZE);
-    char *text = static_cast<char *>(malloc(SCRATCH_BUFFER_SIZE));
+    LoadStatusTemplate(runState.scratchBuffer, SCRATCH_SIZE);
+    char *text = static_cast<char *>(malloc(SCRATCH_SIZE));
     if (text) {
         char dateTime[STATUS_DATE_SIZE];
         ExpandStatusTemplate(runState.scratchBuffer, CurrentStatusValues(dateTime, sizeof dateTime), text,
-                             SCRATCH_BUFFER_SIZE);  // a cut text ends after its last whole line
+                             SCRATCH_SIZE);  // a cut text ends after its last whole line
         _lwrite(file, text, static_cast<UINT>(strlen(text)));  // a failed write is not reported
         free(text);
     }

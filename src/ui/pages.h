@@ -4,14 +4,29 @@
 #include <cstddef>
 #include <cstdint>
 
-// Wizard pages: 0 method, 1 to 10 list pages (10 is the sub-systems page), 11 finish, 12 rollback.
+#include "base/sizes.h"
+
+// Wizard pages, in the order of their numbers (the wizard state keeps the number): the method
+// page, the ten list pages, the finish page and the rollback page.
 enum : uint8_t {
     PAGE_METHOD = 0,
-    PAGE_FIRST_LIST = 1,
-    PAGE_SUB_SYSTEMS = 10,
-    PAGE_FINISH = 11,
-    PAGE_ROLLBACK = 12,
+    PAGE_PRIVATE_FILES = 1,
+    PAGE_SYSTEM_FILES,
+    PAGE_DIRECTORIES,
+    PAGE_INI_FILES,
+    PAGE_INI_EDITS,
+    PAGE_REG_KEYS,
+    PAGE_REG_TREES,
+    PAGE_REG_EDITS,
+    PAGE_ICONS,
+    PAGE_SUB_SYSTEMS,
+    PAGE_FINISH,
+    PAGE_ROLLBACK,
+    PAGE_COUNT,
+    PAGE_FIRST_LIST = PAGE_PRIVATE_FILES,
+    PAGE_LAST_LIST = PAGE_SUB_SYSTEMS,
 };
+static_assert(PAGE_SUB_SYSTEMS == 10 && PAGE_FINISH == 11 && PAGE_ROLLBACK == 12, "the page numbers are the wizard's state");
 
 // Uninstall methods: the ids of the method page's two radio buttons. 0 means nothing chosen yet.
 enum : int32_t { METHOD_AUTOMATIC = 1000, METHOD_CUSTOM = 1001 };
@@ -24,19 +39,12 @@ struct WizardState {
 };
 extern WizardState wizardState;
 
-// Sizes of the texts the pages show.
-enum : size_t {
-    PAGE_TEXT_SIZE = 1024,  // method, finish and rollback texts, Next button, formatted texts
-    LIST_TEXT_SIZE = 256,   // list page titles and descriptions, radio labels, other buttons
-    ENTRY_TEXT_SIZE = 1024, // one list box entry
-};
-
 // IsListPage - whether the page shows the item list box (pages 1 to 10).
-inline bool IsListPage(uint8_t page) { return page >= PAGE_FIRST_LIST && page <= PAGE_SUB_SYSTEMS; }
+inline bool IsListPage(uint8_t page) { return page >= PAGE_FIRST_LIST && page <= PAGE_LAST_LIST; }
 
 // NextPageOf - the page transition rule. filled[p] tells whether list page p (1 to 10) has
 // entries; entry 0 is not used. forward is true for Next, false for Back.
-uint8_t NextPageOf(uint8_t page, int32_t method, bool forward, bool backupsPresent, const bool filled[11]);
+uint8_t NextPageOf(uint8_t page, int32_t method, bool forward, bool backupsPresent, const bool filled[PAGE_LAST_LIST + 1]);
 
 // PageEntryCountOf - how many entries a list page shows from the item model; 0 for other pages.
 int32_t PageEntryCountOf(uint8_t page);
@@ -60,10 +68,6 @@ struct PageTexts {
     int firstChoiceId;
     int secondChoiceId;
 };
-PageTexts PageTextsOf(uint8_t page);
-
-// NextButtonTextOf - message id of the Next button's text on a page: Finish on the finish page.
-int NextButtonTextOf(uint8_t page);
 
 // Visible and enabled controls of a page.
 struct PageLayout {
@@ -72,7 +76,41 @@ struct PageLayout {
     bool secondTextShown;  // the second text
     bool backEnabled;      // Back is enabled (never hidden by the page)
 };
-PageLayout PageLayoutOf(uint8_t page);
+
+// What a page's two radio buttons choose.
+enum class PageChoice : uint8_t { none, method, rollback };
+
+// The entries of a list page: how many there are, how entry i reads and where its selection flag
+// lives (null past the end). Null functions on pages without a list.
+struct PageEntries {
+    int32_t (*count)();
+    void (*text)(int32_t index, char *text, size_t size);
+    int32_t *(*selection)(int32_t index);
+};
+
+// One page of the wizard: everything that differs from page to page.
+struct PageRow {
+    uint8_t page;
+    PageTexts texts;
+    int nextButtonId;         // the Next button's text
+    PageLayout layout;
+    size_t textSize;          // how much of the title and description the page shows
+    bool descriptionTitled;   // the description's "%s" stands for the product title
+    PageChoice choice;
+    PageEntries entries;
+};
+
+// PageRowOf - the row of a page; a row with nothing shown for a number that is no page.
+const PageRow &PageRowOf(uint8_t page);
+
+// PageTextsOf - the message ids of a page's texts.
+inline PageTexts PageTextsOf(uint8_t page) { return PageRowOf(page).texts; }
+
+// NextButtonTextOf - message id of the Next button's text on a page: Finish on the finish page.
+inline int NextButtonTextOf(uint8_t page) { return PageRowOf(page).nextButtonId; }
+
+// PageLayoutOf - the visible and enabled controls of a page.
+inline PageLayout PageLayoutOf(uint8_t page) { return PageRowOf(page).layout; }
 
 // FirstChoiceChecked - whether the first radio button (Automatic, or Yes) is checked on the method
 // or rollback page; the second one shows the opposite.

@@ -12,7 +12,7 @@ extern Ctl3dSubclassDlgExProc ctl3dSubclassDlgEx;
 enum : DWORD { CTL3D_SUBCLASS_FLAGS = 56 };
 
 // The derived dialog font: made by the first dialog whose font can be read, shared by every later
-// dialog; the end of run deletes it.
+// dialog; FreeWizardPictures deletes it at the end of the run.
 extern HFONT dialogFont;
 
 // WidenDialog - widens a dialog and its controls and gives the controls the derived dialog font.

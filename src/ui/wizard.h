@@ -2,9 +2,16 @@
 #pragma once
 #include <windows.h>
 
-// The side picture on the wizard's left, bitmap 106; the start-up loads it and the end of run
-// deletes it. Null when it could not be loaded: the dialog then shows none.
+// The side picture on the wizard's left, bitmap 106, loaded by LoadWizardPictures and deleted by
+// FreeWizardPictures. Null when it could not be loaded: the dialog then shows none.
 extern HBITMAP sidePicture;
+
+// LoadWizardPictures - loads the side picture; the start-up calls it before any dialog exists.
+void LoadWizardPictures();
+
+// FreeWizardPictures - deletes the side picture and the derived dialog font; the end of run calls
+// it after every dialog is gone.
+void FreeWizardPictures();
 
 // The bar rectangle of the progress display in the wizard's client pixels: the progress frame
 // shrunk by one pixel on every side, taken when the dialog is initialised.

@@ -14,6 +14,15 @@
 HBITMAP sidePicture;
 RECT progressBar;
 
+void LoadWizardPictures() { sidePicture = LoadBitmapA(runState.instance, MAKEINTRESOURCEA(BMP_SIDE_PICTURE)); }
+
+void FreeWizardPictures() {
+    if (sidePicture) DeleteObject(sidePicture);
+    sidePicture = nullptr;
+    if (dialogFont) DeleteObject(dialogFont);
+    dialogFont = nullptr;
+}
+
 namespace {
 
 // Where the side picture sits in the dialog, in pixels.
@@ -26,15 +35,15 @@ constexpr int SIDE_PICTURE_HEIGHT = 262;
 void FetchText(int id, char *text, size_t size) { LoadMessageText(runState.instance, id, text, size); }
 
 void SetItemText(int id, int messageId, size_t size) {
-    char text[PAGE_TEXT_SIZE];
+    char text[LONG_TEXT_SIZE];
     FetchText(messageId, text, size < sizeof text ? size : sizeof text);
     SetDlgItemTextA(runState.wizardWindow, id, text);
 }
 
 // A text with the product title in place of its "%s".
 void SetItemTitledText(int id, int messageId) {
-    char pattern[PAGE_TEXT_SIZE];
-    char text[PAGE_TEXT_SIZE];
+    char pattern[LONG_TEXT_SIZE];
+    char text[LONG_TEXT_SIZE];
     FetchText(messageId, pattern, sizeof pattern);
     ExpandTitle(text, sizeof text, pattern, logHeader.productTitle ? logHeader.productTitle : "");
     SetDlgItemTextA(runState.wizardWindow, id, text);
@@ -42,45 +51,42 @@ void SetItemTitledText(int id, int messageId) {
 
 void SetChoices(int firstLabelId, int secondLabelId, bool firstChecked) {
     HWND dialog = runState.wizardWindow;
-    SetItemText(IDC_FIRST_CHOICE, firstLabelId, LIST_TEXT_SIZE);
-    SetItemText(IDC_SECOND_CHOICE, secondLabelId, LIST_TEXT_SIZE);
+    SetItemText(IDC_FIRST_CHOICE, firstLabelId, TEXT_SIZE);
+    SetItemText(IDC_SECOND_CHOICE, secondLabelId, TEXT_SIZE);
     SendDlgItemMessageA(dialog, IDC_FIRST_CHOICE, BM_SETCHECK, firstChecked ? BST_CHECKED : BST_UNCHECKED, 0);
     SendDlgItemMessageA(dialog, IDC_SECOND_CHOICE, BM_SETCHECK, firstChecked ? BST_UNCHECKED : BST_CHECKED, 0);
 }
 
-// The texts and choices of the method, finish and rollback pages.
-void ShowFixedPageTexts(uint8_t page) {
-    PageTexts texts = PageTextsOf(page);
-    if (texts.firstChoiceId)
+// The texts and choices of a page.
+void ShowPageTexts(const PageRow &row) {
+    const PageTexts &texts = row.texts;
+    if (row.choice != PageChoice::none)
         SetChoices(texts.firstChoiceId, texts.secondChoiceId,
-                   FirstChoiceChecked(page, wizardState.method, runState.rollback));
-    if (page == PAGE_ROLLBACK) SetItemText(IDC_DESCRIPTION, texts.descriptionId, PAGE_TEXT_SIZE);
-    else SetItemTitledText(IDC_DESCRIPTION, texts.descriptionId);
-    SetItemText(IDC_SECOND_TEXT, texts.secondTextId, PAGE_TEXT_SIZE);
-    SetItemText(IDC_PAGE_TITLE, texts.titleId, PAGE_TEXT_SIZE);
+                   FirstChoiceChecked(row.page, wizardState.method, runState.rollback));
+    if (row.descriptionTitled) SetItemTitledText(IDC_DESCRIPTION, texts.descriptionId);
+    else SetItemText(IDC_DESCRIPTION, texts.descriptionId, row.textSize);
+    if (texts.secondTextId) SetItemText(IDC_SECOND_TEXT, texts.secondTextId, LONG_TEXT_SIZE);
+    SetItemText(IDC_PAGE_TITLE, texts.titleId, row.textSize);
 }
 
 // Fills the list box with the entries of a list page, widest entry deciding the scroll range.
-void FillItemList(uint8_t page) {
+void FillItemList(const PageRow &row) {
     HWND dialog = runState.wizardWindow;
     HWND list = GetDlgItem(dialog, IDC_ITEM_LIST);
-    PageTexts texts = PageTextsOf(page);
-    wizardState.pageEntryCount = PageEntryCountOf(page);
+    wizardState.pageEntryCount = PageEntryCountOf(row.page);
     SendMessageA(list, LB_RESETCONTENT, 0, 0);
-    SetItemText(IDC_DESCRIPTION, texts.descriptionId, LIST_TEXT_SIZE);
-    SetItemText(IDC_PAGE_TITLE, texts.titleId, LIST_TEXT_SIZE);
     LONG widest = 0;
     // Measured with the dialog's default font, not the list box's.
     HDC dc = GetDC(dialog);
     SendMessageA(list, WM_SETREDRAW, FALSE, 0);
     for (int32_t i = 0; i < wizardState.pageEntryCount; i++) {
-        char text[ENTRY_TEXT_SIZE];
-        BuildEntryText(page, i, text, sizeof text);
+        char text[LONG_TEXT_SIZE];
+        BuildEntryText(row.page, i, text, sizeof text);
         SIZE extent;
         if (GetTextExtentPointA(dc, text, static_cast<int>(strlen(text)), &extent) && extent.cx > widest)
             widest = extent.cx;
         SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
-        const int32_t *selected = EntrySelection(page, i);
+        const int32_t *selected = EntrySelection(row.page, i);
         if (selected && *selected) SendMessageA(list, LB_SETSEL, TRUE, i);
     }
     ReleaseDC(dialog, dc);
@@ -116,11 +122,11 @@ BOOL InitWizard(HWND dialog) {
     WidenDialog(dialog);
     SendDlgItemMessageA(dialog, IDC_PAGE_TITLE, WM_SETFONT, reinterpret_cast<WPARAM>(runState.titleFont), FALSE);
     runState.wizardWindow = dialog;  // the text setters below address the wizard through it
-    SetItemText(IDC_BACK, MSG_BACK, LIST_TEXT_SIZE);
-    SetItemText(IDC_CANCEL_BUTTON, MSG_CANCEL, LIST_TEXT_SIZE);
-    SetItemText(IDC_SELECT_ALL, MSG_SELECT_ALL, LIST_TEXT_SIZE);
-    SetItemText(IDC_SELECT_NONE, MSG_SELECT_NONE, LIST_TEXT_SIZE);
-    char caption[256] = "";
+    SetItemText(IDC_BACK, MSG_BACK, TEXT_SIZE);
+    SetItemText(IDC_CANCEL_BUTTON, MSG_CANCEL, TEXT_SIZE);
+    SetItemText(IDC_SELECT_ALL, MSG_SELECT_ALL, TEXT_SIZE);
+    SetItemText(IDC_SELECT_NONE, MSG_SELECT_NONE, TEXT_SIZE);
+    char caption[TEXT_SIZE] = "";
     if (runState.mainWindow) GetWindowTextA(runState.mainWindow, caption, sizeof caption);
     SetWindowTextA(dialog, caption);
     ShowCentred(dialog);
@@ -135,8 +141,8 @@ BOOL InitWizard(HWND dialog) {
 
 // Asks the cancel question; Yes cancels the run and hides the wizard.
 void AskCancel(HWND dialog) {
-    char question[LIST_TEXT_SIZE];
-    char caption[LIST_TEXT_SIZE];
+    char question[TEXT_SIZE];
+    char caption[TEXT_SIZE];
     FetchText(MSG_CANCEL_QUESTION, question, sizeof question);
     FetchText(MSG_UNINSTALL, caption, sizeof caption);
     if (MessageBoxA(dialog, question, caption, MB_YESNO) != IDYES) return;
@@ -213,34 +219,38 @@ void SetControlShown(int id, bool on) {
 }
 
 void CollectSelections() {
-    uint8_t page = wizardState.page;
-    if (page == PAGE_METHOD) {
+    const PageRow &row = PageRowOf(wizardState.page);
+    switch (row.choice) {
+    case PageChoice::method:
         wizardState.method = IsChecked(IDC_FIRST_CHOICE) ? METHOD_AUTOMATIC : METHOD_CUSTOM;
-    } else if (page == PAGE_ROLLBACK) {
+        break;
+    case PageChoice::rollback:
         runState.rollback = IsChecked(IDC_FIRST_CHOICE) ? 1 : 0;
-    } else if (IsListPage(page)) {
-        for (int32_t i = 0; i < wizardState.pageEntryCount; i++) {
-            int32_t *selected = EntrySelection(page, i);
-            if (selected)
-                *selected = static_cast<int32_t>(
-                    SendDlgItemMessageA(runState.wizardWindow, IDC_ITEM_LIST, LB_GETSEL, i, 0));
-        }
+        break;
+    case PageChoice::none:
+        break;
+    }
+    if (!row.layout.listShown) return;
+    for (int32_t i = 0; i < wizardState.pageEntryCount; i++) {
+        int32_t *selected = EntrySelection(row.page, i);
+        if (selected)
+            *selected = static_cast<int32_t>(SendDlgItemMessageA(runState.wizardWindow, IDC_ITEM_LIST, LB_GETSEL, i, 0));
     }
 }
 
 void ShowPage() {
-    uint8_t page = wizardState.page;
-    SetItemText(IDC_NEXT, NextButtonTextOf(page), PAGE_TEXT_SIZE);
-    PageLayout layout = PageLayoutOf(page);
+    const PageRow &row = PageRowOf(wizardState.page);
+    SetItemText(IDC_NEXT, row.nextButtonId, LONG_TEXT_SIZE);
+    const PageLayout &layout = row.layout;
     SetControlShown(IDC_ITEM_LIST, layout.listShown);
     SetControlShown(IDC_SELECT_ALL, layout.listShown);
     SetControlShown(IDC_SELECT_NONE, layout.listShown);
     SetControlShown(IDC_FIRST_CHOICE, layout.choicesShown);
     SetControlShown(IDC_SECOND_CHOICE, layout.choicesShown);
     SetControlShown(IDC_SECOND_TEXT, layout.secondTextShown);
-    if (!IsListPage(page)) ShowFixedPageTexts(page);
+    ShowPageTexts(row);
     EnableWindow(GetDlgItem(runState.wizardWindow, IDC_BACK), layout.backEnabled);
-    if (IsListPage(page)) FillItemList(page);
+    if (layout.listShown) FillItemList(row);
     SetFocus(GetDlgItem(runState.wizardWindow, IDC_NEXT));
 }
 

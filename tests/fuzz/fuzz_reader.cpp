@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     runState.mainWindow = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x1000));
     HostResetWindows();
     if (!AllocateItemModel()) abort();
-    char logDirectory[LOG_DIRECTORY_SIZE];
+    char logDirectory[TEXT_SIZE];
     ReadInstallLog(kLog, logDirectory);
     FreeItemModel();
     return 0;

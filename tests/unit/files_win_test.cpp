@@ -19,7 +19,7 @@ const std::string kRoot = "C:\\kutest-files";
 
 class FilesWin : public ::testing::Test {
   protected:
-    char ownPath[PATH_TEXT_SIZE] = "";
+    char ownPath[TEXT_SIZE] = "";
     char systemDirectory[260] = "";
     void SetUp() override {
         sandbox::RemoveTree(kRoot);

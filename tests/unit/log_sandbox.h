@@ -132,7 +132,7 @@ namespace logtest {
 class LogTest : public ::testing::Test {
   protected:
     std::vector<std::string> sharedCounts;
-    char logDirectory[LOG_DIRECTORY_SIZE];
+    char logDirectory[TEXT_SIZE];
 
     void SetUp() override {
 #ifndef _WIN32

@@ -20,7 +20,7 @@ inline const std::string &TestRoot() {
 
 inline void UseTestRoot() { HostSetRoot(TestRoot().c_str()); }
 
-inline Shown RunReader(const std::string &logPath, char (&logDirectory)[LOG_DIRECTORY_SIZE], int &result) {
+inline Shown RunReader(const std::string &logPath, char (&logDirectory)[TEXT_SIZE], int &result) {
     HostResetWindows();
     HWND window = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x1000));
     SetWindowTextA(window, "before");

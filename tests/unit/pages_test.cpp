@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/message_ids.h"
 #include "log/model.h"
 #include "base/text.h"
 #include "ui/pages.h"
@@ -33,7 +34,7 @@ void SetSubSystemName(const char *name) {
 }
 
 std::string EntryText(uint8_t page, int32_t index) {
-    char text[ENTRY_TEXT_SIZE];
+    char text[LONG_TEXT_SIZE];
     memset(text, 0xbd, sizeof text);
     BuildEntryText(page, index, text, sizeof text);
     return text;
@@ -161,19 +162,19 @@ TEST_F(PagesTest, EntryTextsFollowTheRecordKind) {
         int32_t index;
         const char *expected;
     } cases[] = {
-        {1, 0, "C:\\APP\\APP.EXE"},
-        {2, 0, "C:\\WINDOWS\\SYSTEM\\APP.DLL"},
-        {3, 0, "C:\\APP\\DATA"},
-        {4, 0, "C:\\WINDOWS\\APP.INI"},
-        {5, 0, "C:\\WINDOWS\\WIN.INI: [Extensions] app=old.exe ^.app"},
-        {6, 0, "Software\\Korvel\\App"},
-        {6, 1, "Software\\Korvel\\App Value Name: Path"},
-        {7, 0, "Software\\Korvel"},
-        {8, 0, "Software\\Korvel\\App Value Name: Mode=first"},
-        {8, 1, "Software\\Korvel\\Default=value"},
-        {9, 0, "Korvel App"},
-        {1, 1, ""},   // past the end
-        {6, -1, ""},  // before the start
+        {PAGE_PRIVATE_FILES, 0, "C:\\APP\\APP.EXE"},
+        {PAGE_SYSTEM_FILES, 0, "C:\\WINDOWS\\SYSTEM\\APP.DLL"},
+        {PAGE_DIRECTORIES, 0, "C:\\APP\\DATA"},
+        {PAGE_INI_FILES, 0, "C:\\WINDOWS\\APP.INI"},
+        {PAGE_INI_EDITS, 0, "C:\\WINDOWS\\WIN.INI: [Extensions] app=old.exe ^.app"},
+        {PAGE_REG_KEYS, 0, "Software\\Korvel\\App"},
+        {PAGE_REG_KEYS, 1, "Software\\Korvel\\App Value Name: Path"},
+        {PAGE_REG_TREES, 0, "Software\\Korvel"},
+        {PAGE_REG_EDITS, 0, "Software\\Korvel\\App Value Name: Mode=first"},
+        {PAGE_REG_EDITS, 1, "Software\\Korvel\\Default=value"},
+        {PAGE_ICONS, 0, "Korvel App"},
+        {PAGE_PRIVATE_FILES, 1, ""},  // past the end
+        {PAGE_REG_KEYS, -1, ""},      // before the start
         {PAGE_FINISH, 0, ""},
     };
     for (const Case &c : cases) {
@@ -191,19 +192,19 @@ TEST_F(PagesTest, ChangedValueIsCutAfterAValueNameOnly) {
     CopyText(unnamed->key, "K");
     CopyText(unnamed->oldValue, value);
 
-    EXPECT_EQ(EntryText(8, 0), "K Value Name: N=" + std::string(255, 'v'));
-    EXPECT_EQ(EntryText(8, 1), "K=" + value);
+    EXPECT_EQ(EntryText(PAGE_REG_EDITS, 0), "K Value Name: N=" + std::string(255, 'v'));
+    EXPECT_EQ(EntryText(PAGE_REG_EDITS, 1), "K=" + value);
 }
 
 TEST_F(PagesTest, EntryTextStaysWithinItsBuffer) {
     RegEditItem *edit = AppendItem(RegEditList);
     memset(edit->key, 'k', sizeof edit->key - 1);
     memset(edit->oldValue, 'v', sizeof edit->oldValue - 2);  // one long string, then the closing empty one
-    char text[ENTRY_TEXT_SIZE + 16];
+    char text[LONG_TEXT_SIZE + 16];
     memset(text, 0xbd, sizeof text);
-    BuildEntryText(8, 0, text, ENTRY_TEXT_SIZE);
-    EXPECT_EQ(strlen(text), size_t(ENTRY_TEXT_SIZE - 1)) << "entry is cut to 1023 characters";
-    for (size_t i = ENTRY_TEXT_SIZE; i < sizeof text; i++)
+    BuildEntryText(PAGE_REG_EDITS, 0, text, LONG_TEXT_SIZE);
+    EXPECT_EQ(strlen(text), size_t(LONG_TEXT_SIZE - 1)) << "entry is cut to 1023 characters";
+    for (size_t i = LONG_TEXT_SIZE; i < sizeof text; i++)
         EXPECT_EQ(static_cast<unsigned char>(text[i]), 0xbd) << "written past the buffer at " << i;
 }
 
@@ -260,19 +261,25 @@ TEST(PageContent, TextsLayoutAndChoicesByPage) {
         int nextText;
         PageLayout layout;
     } cases[] = {
-        {PAGE_METHOD, {16, 7, 10, 60, 61}, 46, {false, true, true, false}},
-        {1, {5, 6, 0, 0, 0}, 46, {true, false, false, true}},
-        {2, {8, 9, 0, 0, 0}, 46, {true, false, false, true}},
-        {3, {11, 12, 0, 0, 0}, 46, {true, false, false, true}},
-        {4, {14, 15, 0, 0, 0}, 46, {true, false, false, true}},
-        {5, {17, 18, 0, 0, 0}, 46, {true, false, false, true}},
-        {6, {20, 21, 0, 0, 0}, 46, {true, false, false, true}},
-        {7, {54, 55, 0, 0, 0}, 46, {true, false, false, true}},
-        {8, {23, 24, 0, 0, 0}, 46, {true, false, false, true}},
-        {9, {26, 27, 0, 0, 0}, 46, {true, false, false, true}},
-        {PAGE_SUB_SYSTEMS, {42, 41, 0, 0, 0}, 46, {true, false, false, true}},
-        {PAGE_FINISH, {19, 13, 22, 0, 0}, 63, {false, false, true, true}},
-        {PAGE_ROLLBACK, {64, 65, 66, 51, 52}, 46, {false, true, true, true}},
+        {PAGE_METHOD, {MSG_METHOD_TITLE, MSG_WELCOME_TEXT, MSG_METHOD_TEXT, MSG_AUTOMATIC, MSG_CUSTOM}, 
+         MSG_NEXT, {false, true, true, false}},
+        {PAGE_PRIVATE_FILES, {MSG_PRIVATE_FILES_TITLE, MSG_PRIVATE_FILES_TEXT, 0, 0, 0}, 
+         MSG_NEXT, {true, false, false, true}},
+        {PAGE_SYSTEM_FILES, {MSG_SYSTEM_FILES_TITLE, MSG_SYSTEM_FILES_TEXT, 0, 0, 0}, 
+         MSG_NEXT, {true, false, false, true}},
+        {PAGE_DIRECTORIES, {MSG_DIRECTORIES_TITLE, MSG_DIRECTORIES_TEXT, 0, 0, 0}, 
+         MSG_NEXT, {true, false, false, true}},
+        {PAGE_INI_FILES, {MSG_INI_FILES_TITLE, MSG_INI_FILES_TEXT, 0, 0, 0}, MSG_NEXT, {true, false, false, true}},
+        {PAGE_INI_EDITS, {MSG_INI_EDITS_TITLE, MSG_INI_EDITS_TEXT, 0, 0, 0}, MSG_NEXT, {true, false, false, true}},
+        {PAGE_REG_KEYS, {MSG_REG_KEYS_TITLE, MSG_REG_KEYS_TEXT, 0, 0, 0}, MSG_NEXT, {true, false, false, true}},
+        {PAGE_REG_TREES, {MSG_REG_TREES_TITLE, MSG_REG_TREES_TEXT, 0, 0, 0}, MSG_NEXT, {true, false, false, true}},
+        {PAGE_REG_EDITS, {MSG_REG_EDITS_TITLE, MSG_REG_EDITS_TEXT, 0, 0, 0}, MSG_NEXT, {true, false, false, true}},
+        {PAGE_ICONS, {MSG_ICONS_TITLE, MSG_ICONS_TEXT, 0, 0, 0}, MSG_NEXT, {true, false, false, true}},
+        {PAGE_SUB_SYSTEMS, {MSG_SUBSYSTEMS_TITLE, MSG_SUBSYSTEMS_TEXT, 0, 0, 0}, MSG_NEXT, {true, false, false, true}},
+        {PAGE_FINISH, {MSG_FINISH_TITLE, MSG_READY_TEXT, MSG_FINISH_TEXT, 0, 0}, 
+         MSG_FINISH, {false, false, true, true}},
+        {PAGE_ROLLBACK, {MSG_ROLLBACK_TITLE, MSG_ROLLBACK_TEXT, MSG_ROLLBACK_ADVICE, MSG_YES, MSG_NO}, 
+         MSG_NEXT, {false, true, true, true}},
     };
     for (const Case &c : cases) {
         PageTexts t = PageTextsOf(c.page);
@@ -322,7 +329,7 @@ TEST(PageContent, ExpandTitleReplacesOnlyTitleMarks) {
         {"", ""},
     };
     for (const Case &c : cases) {
-        char text[PAGE_TEXT_SIZE];
+        char text[LONG_TEXT_SIZE];
         memset(text, 0xbd, sizeof text);
         ExpandTitle(text, sizeof text, c.pattern, "Korvel App");
         EXPECT_STREQ(text, c.expected) << "pattern \"" << c.pattern << "\"";

@@ -202,7 +202,7 @@ TEST_F(ReaderTest, OwnDirectoryEntryAndLogDirectory) {
         SetUp();
         std::string dump = Read(c.logPath, "***  A\r\nTitle: A\r\n" + c.records);
         DeleteFileA(c.logPath.c_str());
-        char expected[LOG_DIRECTORY_SIZE];
+        char expected[TEXT_SIZE];
         CopyText(expected, c.logDirectory);
         NormalizePath(expected, sizeof expected, false);  // the short form of this machine
         EXPECT_EQ(Field(dump, "logDirectory"), expected);

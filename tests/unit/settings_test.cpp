@@ -61,16 +61,17 @@ TEST_F(SettingsFile, MessageLookup) {
         int id;
         const char *expected;
     } cases[] = {
-        {5, "Choose Files"},
-        {68, "Restart needed.\r\nPress OK."},
-        {6, "The following files should be deleted to remove the software from your system.  Press the Select "
-            "All button to remove all of the listed files or select the files individually."},
-        {7, "\x7fmore"},
-        {8, ""},
-        {9, "a\r\n\r\nb\r\n"},
-        {10, "Quoted text"},
-        {1, "Installation Logs"},
-        {29, "Removing File:\r\n"},
+        {MSG_PRIVATE_FILES_TITLE, "Choose Files"},
+        {MSG_RESTART_QUESTION, "Restart needed.\r\nPress OK."},
+        {MSG_PRIVATE_FILES_TEXT,
+         "The following files should be deleted to remove the software from your system.  Press the Select "
+         "All button to remove all of the listed files or select the files individually."},
+        {MSG_WELCOME_TEXT, "\x7fmore"},
+        {MSG_SYSTEM_FILES_TITLE, ""},
+        {MSG_SYSTEM_FILES_TEXT, "a\r\n\r\nb\r\n"},
+        {MSG_METHOD_TEXT, "Quoted text"},
+        {MSG_LOG_FILTER, "Installation Logs"},
+        {MSG_STATUS_FILE, "Removing File:\r\n"},
         {999, ""},  // neither in the file nor built in: empty, not the DEL mark
     };
     for (const Case &c : cases) EXPECT_EQ(Lookup(c.id), c.expected) << "message " << c.id;
@@ -78,8 +79,8 @@ TEST_F(SettingsFile, MessageLookup) {
 
 TEST_F(SettingsFile, NoSettingsFileGivesBuiltInTexts) {
     Use("missing.ini", "");
-    EXPECT_EQ(Lookup(2), "Korvel Uninstall");
-    EXPECT_EQ(Lookup(25), "Uninstall");
+    EXPECT_EQ(Lookup(MSG_PRODUCT_NAME), "Korvel Uninstall");
+    EXPECT_EQ(Lookup(MSG_UNINSTALL), "Uninstall");
 }
 
 TEST_F(SettingsFile, LineBreaksNeverRunPastTheBuffer) {
@@ -89,8 +90,15 @@ TEST_F(SettingsFile, LineBreaksNeverRunPastTheBuffer) {
         size_t size;
         const char *expected;
     } cases[] = {
-        {5, 7, "ab\r\ncd"}, {5, 6, "ab\r\nc"}, {5, 5, "ab\r\n"}, {5, 4, "ab"}, {5, 3, "ab"},
-        {5, 1, ""},         {6, 7, "\r\n\r\n\r\n"}, {6, 6, "\r\n\r\n"}, {6, 2, ""},
+        {MSG_PRIVATE_FILES_TITLE, 7, "ab\r\ncd"},
+        {MSG_PRIVATE_FILES_TITLE, 6, "ab\r\nc"},
+        {MSG_PRIVATE_FILES_TITLE, 5, "ab\r\n"},
+        {MSG_PRIVATE_FILES_TITLE, 4, "ab"},
+        {MSG_PRIVATE_FILES_TITLE, 3, "ab"},
+        {MSG_PRIVATE_FILES_TITLE, 1, ""},
+        {MSG_PRIVATE_FILES_TEXT, 7, "\r\n\r\n\r\n"},
+        {MSG_PRIVATE_FILES_TEXT, 6, "\r\n\r\n"},
+        {MSG_PRIVATE_FILES_TEXT, 2, ""},
     };
     for (const Case &c : cases) EXPECT_EQ(Lookup(c.id, c.size), c.expected) << "message " << c.id << " size " << c.size;
 }

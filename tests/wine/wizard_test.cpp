@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "driver.h"
+#include "base/message_ids.h"
 #include "ui/dialog_ids.h"
 
 using namespace e2e;
@@ -86,8 +87,8 @@ struct Uninstaller {
 bool AnswerCancelQuestion(Uninstaller &run, int answer) {
     HWND box = WaitForMessageBox(run.process.Id());
     if (!box) return false;
-    EXPECT_EQ(WindowText(box), Msg(25));
-    EXPECT_EQ(MessageBoxText(box), Msg(59));
+    EXPECT_EQ(WindowText(box), Msg(MSG_UNINSTALL));
+    EXPECT_EQ(MessageBoxText(box), Msg(MSG_CANCEL_QUESTION));
     // Wait until the box is gone, so that a later question is not mistaken for this one.
     return AnswerMessageBox(box, answer) && WaitUntil([box] { return !IsWindow(box); });
 }
@@ -104,31 +105,31 @@ bool CancelRun(Uninstaller &run) {
 }
 
 void ExpectMethodPage(HWND wizard, bool automaticChecked) {
-    EXPECT_EQ(ItemText(wizard, IDC_PAGE_TITLE), Msg(16));
-    EXPECT_EQ(ItemText(wizard, IDC_NEXT), Msg(46));
+    EXPECT_EQ(ItemText(wizard, IDC_PAGE_TITLE), Msg(MSG_METHOD_TITLE));
+    EXPECT_EQ(ItemText(wizard, IDC_NEXT), Msg(MSG_NEXT));
     EXPECT_FALSE(ItemEnabled(wizard, IDC_BACK));
     EXPECT_FALSE(ItemShown(wizard, IDC_ITEM_LIST));
     EXPECT_TRUE(ItemShown(wizard, IDC_FIRST_CHOICE));
-    EXPECT_EQ(ItemText(wizard, IDC_FIRST_CHOICE), Msg(60));
-    EXPECT_EQ(ItemText(wizard, IDC_SECOND_CHOICE), Msg(61));
+    EXPECT_EQ(ItemText(wizard, IDC_FIRST_CHOICE), Msg(MSG_AUTOMATIC));
+    EXPECT_EQ(ItemText(wizard, IDC_SECOND_CHOICE), Msg(MSG_CUSTOM));
     EXPECT_EQ(ItemChecked(wizard, IDC_FIRST_CHOICE), automaticChecked);
     EXPECT_EQ(ItemChecked(wizard, IDC_SECOND_CHOICE), !automaticChecked);
 }
 
 void ExpectFinishPage(HWND wizard) {
-    EXPECT_EQ(ItemText(wizard, IDC_PAGE_TITLE), Msg(19));
+    EXPECT_EQ(ItemText(wizard, IDC_PAGE_TITLE), Msg(MSG_FINISH_TITLE));
     EXPECT_EQ(ItemText(wizard, IDC_DESCRIPTION), "You are now ready to uninstall the Korvel App from your system.");
-    EXPECT_EQ(ItemText(wizard, IDC_NEXT), Msg(63));
+    EXPECT_EQ(ItemText(wizard, IDC_NEXT), Msg(MSG_FINISH));
     EXPECT_FALSE(ItemShown(wizard, IDC_ITEM_LIST));
     EXPECT_FALSE(ItemShown(wizard, IDC_FIRST_CHOICE));
 }
 
 void ExpectRollbackPage(HWND wizard, bool yesChecked) {
-    EXPECT_EQ(ItemText(wizard, IDC_PAGE_TITLE), Msg(64));
-    EXPECT_EQ(ItemText(wizard, IDC_DESCRIPTION), Msg(65));
-    EXPECT_EQ(ItemText(wizard, IDC_SECOND_TEXT), Msg(66));
-    EXPECT_EQ(ItemText(wizard, IDC_FIRST_CHOICE), Msg(51));
-    EXPECT_EQ(ItemText(wizard, IDC_SECOND_CHOICE), Msg(52));
+    EXPECT_EQ(ItemText(wizard, IDC_PAGE_TITLE), Msg(MSG_ROLLBACK_TITLE));
+    EXPECT_EQ(ItemText(wizard, IDC_DESCRIPTION), Msg(MSG_ROLLBACK_TEXT));
+    EXPECT_EQ(ItemText(wizard, IDC_SECOND_TEXT), Msg(MSG_ROLLBACK_ADVICE));
+    EXPECT_EQ(ItemText(wizard, IDC_FIRST_CHOICE), Msg(MSG_YES));
+    EXPECT_EQ(ItemText(wizard, IDC_SECOND_CHOICE), Msg(MSG_NO));
     EXPECT_EQ(ItemChecked(wizard, IDC_FIRST_CHOICE), yesChecked);
     EXPECT_EQ(ItemChecked(wizard, IDC_SECOND_CHOICE), !yesChecked);
     EXPECT_TRUE(ItemEnabled(wizard, IDC_BACK));
@@ -330,7 +331,7 @@ TEST(WizardE2E, AutomaticStartDoesNotWait) {
     ASSERT_TRUE(run.Start(box, "/A " + log));
     // The wizard may already be gone when looked for; when it is seen, it is the finish page.
     HWND wizard = WaitForWindow(run.process.Id(), "#32770", WIZARD_CAPTION, 2000, false);
-    if (wizard && IsWindow(wizard) && ItemText(wizard, IDC_PAGE_TITLE) == Msg(19)) {
+    if (wizard && IsWindow(wizard) && ItemText(wizard, IDC_PAGE_TITLE) == Msg(MSG_FINISH_TITLE)) {
         EXPECT_FALSE(ItemShown(wizard, IDC_NEXT));
         EXPECT_FALSE(ItemShown(wizard, IDC_BACK));
     }
@@ -362,7 +363,7 @@ TEST(WizardE2E, SettingsFileReplacesTexts) {
     EXPECT_EQ(run.Title(), "Choose\r\nHow");
     EXPECT_EQ(ItemText(run.wizard, IDC_BACK), "<< Go Back");
     EXPECT_EQ(ItemText(run.wizard, IDC_NEXT), "Onward >");
-    EXPECT_EQ(ItemText(run.wizard, IDC_CANCEL_BUTTON), Msg(48)) << "texts not replaced stay built in";
+    EXPECT_EQ(ItemText(run.wizard, IDC_CANCEL_BUTTON), Msg(MSG_CANCEL)) << "texts not replaced stay built in";
     CaptureWindow(run.wizard).Save("wizard_settings");
     EXPECT_TRUE(CancelRun(run));
 }

@@ -45,7 +45,7 @@ int main(int argc, char **argv) {
         fprintf(stderr, "kuninst-log: out of memory\n");
         return 2;
     }
-    char logDirectory[LOG_DIRECTORY_SIZE] = "";
+    char logDirectory[TEXT_SIZE] = "";
     BeginWatch();
     int result = ReadInstallLog(argv[1], logDirectory);
     Watched watched = EndWatch();
