@@ -137,8 +137,9 @@ struct StatusProduct {
     return ::testing::AssertionSuccess();
 }
 
-// The status file of a cancelled uninstall, as a management agent receives it.
-std::string CancelledStatus(const std::string &time) {
+// The status file as a management agent receives it: kind "Uninstall" or "Rollback".
+std::string StatusReference(const std::string &kind, const std::string &status, const std::string &description,
+                            const std::string &time) {
     return Crlf(R"(START COMPONENT
   NAME = "WORKSTATION"
   START GROUP
@@ -178,7 +179,7 @@ std::string CancelledStatus(const std::string &time) {
       VALUE = "SN-42"
     END ATTRIBUTE
     START ATTRIBUTE
-      NAME = "Uninstall"
+      NAME = ")" + kind + R"("
       ID = 5
       ACCESS = READ-ONLY
       STORAGE = SPECIFIC
@@ -187,7 +188,7 @@ std::string CancelledStatus(const std::string &time) {
     END ATTRIBUTE
   END GROUP
   START GROUP
-    NAME = "UninstallStatus"
+    NAME = ")" + kind + R"(Status"
     ID = 2
     CLASS = "MICROSOFT|JOBSTATUS|1.0"
     START ATTRIBUTE
@@ -196,7 +197,7 @@ std::string CancelledStatus(const std::string &time) {
       ACCESS = READ-ONLY
       STORAGE = SPECIFIC
       TYPE = STRING(255)
-      VALUE = "Failed"
+      VALUE = ")" + status + R"("
     END ATTRIBUTE
     START ATTRIBUTE
       NAME = "Description"
@@ -204,7 +205,7 @@ std::string CancelledStatus(const std::string &time) {
       ACCESS = READ-ONLY
       STORAGE = SPECIFIC
       TYPE = STRING(255)
-      VALUE = "Canceled by user"
+      VALUE = ")" + description + R"("
     END ATTRIBUTE
   END GROUP
 END COMPONENT
@@ -226,9 +227,38 @@ TEST(StatusFile, CancelledUninstall) {
     std::string written = ReadTextFile(product.StatusPath());
     ASSERT_FALSE(written.empty()) << "no status file at " << product.StatusPath();
     // The minute may turn during the run.
-    std::string expected = CancelledStatus(StatusTime(before));
-    if (written != expected) expected = CancelledStatus(StatusTime(after));
+    std::string expected = StatusReference("Uninstall", "Failed", "Canceled by user", StatusTime(before));
+    if (written != expected) expected = StatusReference("Uninstall", "Failed", "Canceled by user", StatusTime(after));
     EXPECT_EQ(written, expected);
+}
+
+// A silent uninstall and a silent rollback report success, each under its own name.
+TEST(StatusFile, SilentUninstallAndRollback) {
+    const struct Case {
+        const char *kind;
+        const char *switches;
+    } cases[] = {{"Uninstall", "/S"}, {"Rollback", "/S /R"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.kind);
+        Sandbox box;
+        ASSERT_TRUE(box.MakeDir("APP"));
+        StatusProduct product(box, "KUSILENT.MIF", "Uninstall MIF: KUSILENT.MIF");
+        ASSERT_TRUE(product.install.Save());
+        std::string exe = box.AddProgram();
+        ASSERT_FALSE(exe.empty());
+        SYSTEMTIME before, after;
+        GetLocalTime(&before);
+        Process program;
+        ASSERT_TRUE(program.Start(exe, std::string(c.switches) + " " + product.install.LogPath(), box.Dir()));
+        DWORD code = 99;
+        ASSERT_TRUE(program.WaitExit(kWaitMs, &code)) << "the silent run does not end";
+        GetLocalTime(&after);
+        EXPECT_EQ(code, 0u);
+        std::string written = ReadTextFile(product.StatusPath());
+        std::string expected = StatusReference(c.kind, "Success", "", StatusTime(before));
+        if (written != expected) expected = StatusReference(c.kind, "Success", "", StatusTime(after));
+        EXPECT_EQ(written, expected);
+    }
 }
 
 // The settings file's Msg1000 replaces the template ("^" for a line break); a log without the line
