@@ -7,6 +7,7 @@
 
 #include "driver.h"
 #include "product.h"
+#include "upgrade.h"
 #include "ui/dialog_ids.h"
 
 using namespace e2e;
@@ -299,4 +300,103 @@ TEST(StatusFile, TemplateOverrideAndRefusals) {
         ASSERT_TRUE(PathExists(product.StatusPath())) << product.StatusPath();
         EXPECT_EQ(ReadTextFile(product.StatusPath()), c.expected);
     }
+}
+
+namespace {
+
+// Puts the delayed file operations back as they were when the test began.
+struct PendingOperationsGuard {
+    std::string saved = PendingFileOperations();
+    ~PendingOperationsGuard() { SetPendingFileOperations(saved); }
+};
+
+bool EndsWithNoCase(const std::string &text, const std::string &end) {
+    return text.size() >= end.size() && lstrcmpiA(text.substr(text.size() - end.size()).c_str(), end.c_str()) == 0;
+}
+
+bool DeletionPending(const std::string &path) {
+    std::vector<std::string> names = PendingOperationNames(PendingFileOperations());
+    for (size_t i = 0; i + 1 < names.size(); i += 2)
+        if (EndsWithNoCase(names[i], path.substr(2)) && names[i + 1].empty()) return true;  // "\??\" prefixes the name
+    return false;
+}
+
+}  // namespace
+
+// An uninstaller that its own log lists removes itself: the run ends, its temporary copy waits for
+// it, deletes the program and removes the emptied program folder, and waits in the temporary folder
+// for the next restart. A temporary folder with blanks in its path works alike.
+TEST(Relaunch, UninstallerListedInItsLogRemovesItself) {
+    const struct Case {
+        const char *context;
+        const char *tempFolder;
+    } cases[] = {{"plain temporary folder", "TEMP"}, {"temporary folder with blanks", "My Temp Files"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.context);
+        PendingOperationsGuard pending;
+        Sandbox box;
+        ASSERT_TRUE(box.MakeDir(c.tempFolder));
+        ProductInstall install(box.Path("APP\\INSTALL.LOG"), "Korvel Self Installation");
+        ASSERT_TRUE(install.MakeDir(box.Path("APP")));
+        std::string exe = box.AddProgram("APP\\KUNINST.EXE");
+        ASSERT_FALSE(exe.empty());
+        install.Line("File Copy: " + exe);
+        ASSERT_TRUE(install.CopyFile(box.Path("APP\\README.TXT"), "read me"));
+        ASSERT_TRUE(install.Save());
+        std::string copy = box.Path(std::string(c.tempFolder) + "\\QXR1A2B.EXE");
+
+        Process program;
+        program.SetEnv("TMP", box.Path(c.tempFolder));
+        program.SetEnv("TEMP", box.Path(c.tempFolder));
+        ASSERT_TRUE(program.Start(exe, "/S " + install.LogPath(), box.Dir()));
+        DWORD code = 99;
+        ASSERT_TRUE(program.WaitExit(kWaitMs, &code)) << "the silent uninstall does not end";
+        EXPECT_EQ(code, 0u);
+        // The copy runs on for a second; it belongs to the program's job, so wait while that exists.
+        EXPECT_TRUE(WaitUntil([&] { return !PathExists(box.Path("APP")); }))
+            << "the program folder stays; program file " << (PathExists(exe) ? "present" : "gone");
+        EXPECT_FALSE(PathExists(exe));
+        EXPECT_TRUE(PathExists(copy)) << "no temporary copy at " << copy;
+        EXPECT_TRUE(DeletionPending(copy)) << "the temporary copy is not deleted at the next restart";
+    }
+}
+
+namespace {
+
+}  // namespace
+
+// Cancel at the restart prompt: nothing restarts and no restart program is written; the original
+// library waits for the restart the user makes later.
+TEST(RestartPrompt, CancelLeavesTheReplacementForALaterRestart) {
+    PendingOperationsGuard pending;
+    Sandbox box;
+    UpgradedProduct product(box);
+    ASSERT_TRUE(product.Install());
+    std::string restartProgram = WindowsDirectory() + "_MSRSTRT.EXE";
+    DeleteFileA(restartProgram.c_str());
+    Process holder;
+    ASSERT_TRUE(holder.Start(WindowsPath(KU_SESSION_HOLDER_FILE), product.LibraryPath(), ""));
+    ASSERT_NE(WaitForWindow(holder.Id(), "KorvelSessionHolder", nullptr, kWaitMs, false), nullptr);
+    std::string exe = box.AddProgram();
+    ASSERT_FALSE(exe.empty());
+
+    Process program;
+    ASSERT_TRUE(program.Start(exe, "/A /R " + product.install.LogPath(), box.Dir()));
+    HWND prompt = WaitForMessageBox(program.Id());
+    ASSERT_NE(prompt, nullptr) << "no restart prompt";
+    EXPECT_EQ(MessageBoxText(prompt), "This uninstall must reboot your computer to replace files that were in-use. "
+                                      "Press the OK button to reboot your computer.");
+    EXPECT_EQ(WindowText(prompt), "Uninstall");
+    ASSERT_TRUE(AnswerMessageBox(prompt, IDCANCEL));
+    DWORD code = 99;
+    ASSERT_TRUE(program.WaitExit(kWaitMs, &code));
+    EXPECT_EQ(code, 0u);
+    EXPECT_FALSE(holder.WaitExit(0, nullptr)) << "the session ended although the user cancelled";
+    EXPECT_FALSE(PathExists(restartProgram)) << "a restart program was written";
+    EXPECT_EQ(product.Library(), "library 2") << "the library in use changed before any restart";
+    std::vector<std::string> names = PendingOperationNames(PendingFileOperations());
+    bool replacement = false;
+    for (size_t i = 0; i + 1 < names.size(); i += 2)
+        if (EndsWithNoCase(names[i + 1], "APP\\LIB.DLL")) replacement = true;
+    EXPECT_TRUE(replacement) << "no replacement of the library waits for the restart";
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "driver.h"
+#include "upgrade.h"
 
 using namespace e2e;
 
@@ -72,3 +73,60 @@ TEST(RestartProgram, RestartReplacesTheInUseFileAndRemovesTheProgram) {
         << "the restart program neither went nor waits for the next restart";
     EXPECT_FALSE(PathExists(restart)) << "the restart program is still there; pending names: " << left.size();
 }
+
+namespace {
+
+std::string WindowsDirectory() {
+    char path[MAX_PATH];
+    UINT n = GetWindowsDirectoryA(path, sizeof path);
+    std::string directory(path, n < sizeof path ? n : 0);
+    if (!directory.empty() && directory.back() != '\\') directory += '\\';
+    return directory;
+}
+
+// A rollback of an upgrade whose library a running program holds: the user is asked, answers OK, and
+// the machine restarts (through the restart program on Windows NT, directly elsewhere); after the
+// restart the library is the original again.
+void RollbackRestarts(const char *windowsVersion, bool restartProgramExpected) {
+    Sandbox box;
+    UpgradedProduct product(box);
+    ASSERT_TRUE(product.Install());
+    std::string restartProgram = WindowsDirectory() + "_MSRSTRT.EXE";
+    DeleteFileA(restartProgram.c_str());
+    HeldFile held;
+    ASSERT_TRUE(held.Hold(product.LibraryPath()));
+    std::string exe = box.AddProgram();
+    ASSERT_FALSE(exe.empty());
+    WineAppSettings app("KUNINST.EXE");
+    if (windowsVersion) {
+        ASSERT_TRUE(app.Version(windowsVersion));
+    }
+
+    Process program;
+    ASSERT_TRUE(program.Start(exe, "/A /R " + product.install.LogPath(), box.Dir()));
+    HWND prompt = WaitForMessageBox(program.Id());
+    ASSERT_NE(prompt, nullptr) << "no restart prompt";
+    EXPECT_EQ(MessageBoxText(prompt), "This uninstall must reboot your computer to replace files that were in-use. "
+                                      "Press the OK button to reboot your computer.");
+    EXPECT_EQ(product.Library(), "") << "the library in use is readable: not held";
+    ASSERT_TRUE(AnswerMessageBox(prompt, IDOK));
+    bool restartProgramSeen = false;
+    bool ended = WaitUntil([&] {
+        restartProgramSeen = restartProgramSeen || PathExists(restartProgram);
+        return held.holder.WaitExit(0, nullptr);
+    });
+    EXPECT_TRUE(ended) << "the session did not end: no restart";
+    DWORD code = 99;
+    EXPECT_TRUE(program.WaitExit(kWaitMs, &code));
+    EXPECT_EQ(code, 0u);
+    EXPECT_EQ(restartProgramSeen, restartProgramExpected) << "the restart program in the Windows directory";
+    EXPECT_TRUE(WaitUntil([&] { return product.Library() == "library 1"; }))
+        << "after the restart the library holds: " << product.Library();
+    EXPECT_TRUE(WaitUntil([&] { return !PathExists(restartProgram); })) << "the restart program stays";
+}
+
+}  // namespace
+
+TEST(RestartProgram, RollbackOfAnInUseFileRestartsOnWindowsNt) { RollbackRestarts(nullptr, true); }
+
+TEST(RestartProgram, RollbackOfAnInUseFileRestartsDirectlyElsewhere) { RollbackRestarts("win98", false); }
