@@ -393,6 +393,8 @@ TEST(RestartPrompt, CancelLeavesTheReplacementForALaterRestart) {
     EXPECT_EQ(code, 0u);
     EXPECT_FALSE(holder.WaitExit(0, nullptr)) << "the session ended although the user cancelled";
     EXPECT_FALSE(PathExists(restartProgram)) << "a restart program was written";
+    TerminateProcess(holder.Handle(), 0);  // the library can be read once nobody holds it
+    ASSERT_TRUE(holder.WaitExit(kWaitMs, nullptr));
     EXPECT_EQ(product.Library(), "library 2") << "the library in use changed before any restart";
     std::vector<std::string> names = PendingOperationNames(PendingFileOperations());
     bool replacement = false;
