@@ -190,6 +190,14 @@ std::vector<std::string> PendingOperationNames(const std::string &data) {
     return names;
 }
 
+std::string WindowsDirectory() {
+    char path[MAX_PATH];
+    UINT n = GetWindowsDirectoryA(path, sizeof path);
+    std::string directory(path, n < sizeof path ? n : 0);
+    if (!directory.empty() && directory.back() != '\\') directory += '\\';
+    return directory;
+}
+
 std::string WindowsPath(const std::string &path) {
     if (path.empty() || path[0] != '/') return path;
     std::string out = "Z:" + path;

@@ -14,14 +14,6 @@ using namespace e2e;
 
 namespace {
 
-std::string WindowsDirectory() {
-    char path[MAX_PATH];
-    UINT n = GetWindowsDirectoryA(path, sizeof path);
-    std::string directory(path, n < sizeof path ? n : 0);
-    if (!directory.empty() && directory.back() != '\\') directory += '\\';
-    return directory;
-}
-
 // CR LF line ends for a text written with "\n".
 std::string Crlf(const std::string &text) {
     std::string out;
@@ -303,12 +295,6 @@ TEST(StatusFile, TemplateOverrideAndRefusals) {
 }
 
 namespace {
-
-// Puts the delayed file operations back as they were when the test began.
-struct PendingOperationsGuard {
-    std::string saved = PendingFileOperations();
-    ~PendingOperationsGuard() { SetPendingFileOperations(saved); }
-};
 
 bool EndsWithNoCase(const std::string &text, const std::string &end) {
     return text.size() >= end.size() && lstrcmpiA(text.substr(text.size() - end.size()).c_str(), end.c_str()) == 0;

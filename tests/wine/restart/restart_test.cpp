@@ -12,12 +12,6 @@ using namespace e2e;
 
 namespace {
 
-// Puts the delayed file operations back as they were when the test began.
-struct PendingOperationsGuard {
-    std::string saved = PendingFileOperations();
-    ~PendingOperationsGuard() { SetPendingFileOperations(saved); }
-};
-
 // A running program holding path in use until the session ends.
 struct HeldFile {
     Process holder;
@@ -75,14 +69,6 @@ TEST(RestartProgram, RestartReplacesTheInUseFileAndRemovesTheProgram) {
 }
 
 namespace {
-
-std::string WindowsDirectory() {
-    char path[MAX_PATH];
-    UINT n = GetWindowsDirectoryA(path, sizeof path);
-    std::string directory(path, n < sizeof path ? n : 0);
-    if (!directory.empty() && directory.back() != '\\') directory += '\\';
-    return directory;
-}
 
 // A rollback of an upgrade whose library a running program holds: the user is asked, answers OK, and
 // the machine restarts (through the restart program on Windows NT, directly elsewhere); after the
