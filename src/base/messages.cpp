@@ -43,12 +43,13 @@ void LoadMessageText(HINSTANCE instance, int id, char *buffer, size_t size) {
     FormatText(key, sizeof key, "Msg%d", id);
     const char defaultText[] = {kDel, '\0'};
     DWORD length = 0;
-    if (runState.settingsPath)
+    bool settingsKnown = runState.settingsPath && runState.settingsPath[0];
+    if (settingsKnown)
         length = GetPrivateProfileStringA("Language", key, defaultText, buffer, static_cast<DWORD>(limit),
                                           runState.settingsPath);
     else
         CopyText(buffer, size, defaultText);  // no settings file known: every text is built in
-    if (!runState.settingsPath || (buffer[0] == kDel && length == 1)) {
+    if (!settingsKnown || (buffer[0] == kDel && length == 1)) {
         // An id without a built-in text gives an empty text, never the DEL mark left in the buffer.
         if (LoadStringA(instance, static_cast<UINT>(id), buffer, limit) == 0) buffer[0] = '\0';
         return;

@@ -22,3 +22,8 @@ char *FileNamePart(char *path);
 // ShortenPathForDisplay - appends path to the text in buffer (size bytes), shortened for a status
 // line: a long middle becomes "..." and anything still over 48 characters is cut to 45 and "...".
 void ShortenPathForDisplay(char *buffer, size_t size, const char *path);
+
+// OwnProgramFile - the full path of the running program in buffer (size bytes). False, with an
+// empty buffer, when the system gives none or the path does not fit: a cut path names another
+// file, and older systems leave it without its terminator. Windows only.
+bool OwnProgramFile(char *buffer, size_t size);

@@ -8,19 +8,22 @@
 #include "log/scan.h"
 #include "base/text.h"
 
-
 // ---------------------------------------------------------------------------------------------
 // INI files and entries
 
 // Leaves the line in the buffer to the main loop.
 static void KeepForMainLoop(LogScan &scan) { scan.lookAhead = true; }
 
+// Whether an INI line starts another INI record: its fifth letter, compared with its case, is the
+// upper-case initial of "INI File: " or "INI New: ".
+static bool StartsIniRecord(const char *line) { return line[4] == 'F' || line[4] == 'N'; }
+
 // The INI lines that describe a created file are not entries to restore: skip them up to the
 // next line that is not an INI line, or that starts another INI record.
 static void SkipCreatedIniLines(LogScan &scan) {
     for (;;) {
         NextLogLine(scan);
-        if (!LineIs(scan, keyword::iniAny) || scan.line[4] == 'F' || scan.line[4] == 'N') break;
+        if (!LineIs(scan, keyword::iniAny) || StartsIniRecord(scan.line)) break;
     }
     KeepForMainLoop(scan);
 }
@@ -28,10 +31,10 @@ static void SkipCreatedIniLines(LogScan &scan) {
 void ReadIniNewRecord(LogScan &scan) {
     NextLogLine(scan);
     if (!LineIs(scan, keyword::iniFile)) return KeepForMainLoop(scan);
-    char path[MAX_PATH];
-    CopyText(path, ValueAt(scan, keyword::iniFile.size()));
+    char path[PATH_SIZE];
+    bool whole = TakeValue(scan, keyword::iniFile, path);
     ConvertIfOem(scan, path);
-    if (!OnRemovableDrive(scan, path) && FileExists(path)) {
+    if (whole && !OnRemovableDrive(scan, path) && FileExists(path)) {
         Found<IniFileItem> found = FindOrAppend(IniFileList, [&path](const IniFileItem &item) {
             return EqualsNoCase(item.path, path);
         });
@@ -48,10 +51,10 @@ static bool ReadIniEntry(LogScan &scan, IniEditItem &item) {
     NextLogLine(scan);
     if (OnRemovableDrive(scan, item.file)) return false;
     if (!LineIs(scan, keyword::iniSect)) return KeepForMainLoop(scan), false;
-    CopyText(item.section, ValueAt(scan, keyword::iniSect.size()));
+    TakeValue(scan, keyword::iniSect, item.section);
     NextLogLine(scan);
     if (!LineIs(scan, keyword::iniItem)) return KeepForMainLoop(scan), false;
-    CopyText(item.key, ValueAt(scan, keyword::iniItem.size()));
+    TakeValue(scan, keyword::iniItem, item.key);
     NextLogLine(scan);
     char present[TEXT_SIZE];
     GetPrivateProfileStringA(item.section, item.key, "", present, sizeof present, item.file);
@@ -59,7 +62,7 @@ static bool ReadIniEntry(LogScan &scan, IniEditItem &item) {
     if (present[0] == '\0' || !LineIs(scan, keyword::iniVal)) return KeepForMainLoop(scan), false;
     NextLogLine(scan);
     if (LineIs(scan, keyword::iniOld)) {
-        CopyText(item.oldValue, ValueAt(scan, keyword::iniOld.size()));
+        TakeValue(scan, keyword::iniOld, item.oldValue);  // too long: restoring would write another value
     } else {
         KeepForMainLoop(scan);  // no old value: the entry did not exist before
     }
@@ -70,10 +73,10 @@ static bool ReadIniEntry(LogScan &scan, IniEditItem &item) {
 void ReadIniFileRecord(LogScan &scan) {
     static IniEditItem entry;  // 1.8 KB: kept off the stack
     entry = IniEditItem{};
-    CopyText(entry.file, ValueAt(scan, keyword::iniFile.size()));
+    TakeValue(scan, keyword::iniFile, entry.file);
     ConvertIfOem(scan, entry.file);
     entry.index = CurrentSection();
-    if (!ReadIniEntry(scan, entry)) return;
+    if (!ReadIniEntry(scan, entry) || scan.recordLeftOut) return;
     Found<IniEditItem> found = FindOrAppend(IniEditList, [](const IniEditItem &earlier) {
         return EqualsNoCase(earlier.file, entry.file) && EqualsNoCase(earlier.section, entry.section) &&
                EqualsNoCase(earlier.key, entry.key);
@@ -94,14 +97,18 @@ void ReadIniFileRecord(LogScan &scan) {
 
 void ReadRegTreeRecord(LogScan &scan) {
     char key[TEXT_SIZE];
-    CopyText(key, ValueAt(scan, keyword::regTree.size()));
+    TakeValue(scan, keyword::regTree, key);
+    // An empty key, or one that begins with a backslash, names a whole root: such a tree is never
+    // offered, as removing it would empty the root.
+    if (key[0] == '\0' || key[0] == '\\') LeaveOut(scan, kWholeRoot);
     int32_t root = 0;
     NextLogLine(scan);
     if (LineIs(scan, keyword::regRoot)) {
-        root = ReadDecimal(ValueAt(scan, keyword::regRoot.size()));
+        if (LineWhole(scan)) root = ReadDecimal(ValueAt(scan, keyword::regRoot.size()));
         NextLogLine(scan);
     }
     KeepForMainLoop(scan);
+    if (scan.recordLeftOut) return;
     Found<RegTreeItem> found = FindOrAppend(RegTreeList, [root, &key](const RegTreeItem &item) {
         return item.root == root && EqualsNoCase(item.key, key);
     });
@@ -113,22 +120,22 @@ void ReadRegTreeRecord(LogScan &scan) {
     found.item->index = CurrentSection();
 }
 
-// Appends one old-value string to a list of NUL-terminated strings, cutting it to what the field
-// holds; the closing empty string always keeps its byte.
-static void AppendOldValue(char (&list)[OLD_VALUE_SIZE], size_t &used, const char *value) {
-    if (used + 2 > sizeof list) return;  // no room for a character and its terminator
-    size_t room = sizeof list - used - 1;  // the last byte closes the list
+// Appends one old-value string to a list of NUL-terminated strings. False, leaving the list as it
+// was, when the string, its terminator and the byte that closes the list do not fit: a value cut
+// short would be written back as other data.
+static bool AppendOldValue(char (&list)[OLD_VALUE_SIZE], size_t &used, const char *value) {
     size_t n = strlen(value);
-    if (n > room - 1) n = room - 1;
-    memcpy(list + used, value, n);
-    list[used + n] = '\0';
+    if (used + n + 2 > sizeof list) return false;
+    memcpy(list + used, value, n + 1);
     used += n + 1;
+    return true;
 }
 
 static void ReadOldValues(LogScan &scan, RegEditItem &item) {
     size_t used = 0;
     while (LineIs(scan, keyword::regOld)) {
-        AppendOldValue(item.oldValue, used, ValueAt(scan, keyword::regOld.size()));
+        if (LineWhole(scan) && !AppendOldValue(item.oldValue, used, ValueAt(scan, keyword::regOld.size())))
+            LeaveOut(scan, kOldValueTooLong);
         NextLogLine(scan);
     }
     item.oldValue[used] = '\0';
@@ -167,29 +174,33 @@ static void StoreChangedValue(const RegEditItem &found) {
 void ReadRegKeyRecord(LogScan &scan) {
     static RegEditItem found;  // 4.6 KB: kept off the stack
     found = RegEditItem{};
-    CopyText(found.key, ValueAt(scan, keyword::regKey.size()));
+    TakeValue(scan, keyword::regKey, found.key);
     found.index = CurrentSection();
     NextLogLine(scan);
     if (!LineIs(scan, keyword::regVal)) return KeepForMainLoop(scan);
     NextLogLine(scan);
     // Name, type and root, each optional, only in this order.
     if (LineIs(scan, keyword::regName)) {
-        CopyText(found.valueName, ValueAt(scan, keyword::regName.size()));
+        TakeValue(scan, keyword::regName, found.valueName);
         NextLogLine(scan);
     }
     if (LineIs(scan, keyword::regType)) {
-        found.type = ReadDecimal(ValueAt(scan, keyword::regType.size()));
+        if (LineWhole(scan)) found.type = ReadDecimal(ValueAt(scan, keyword::regType.size()));
         NextLogLine(scan);
     }
     if (LineIs(scan, keyword::regRoot)) {
-        found.root = ReadDecimal(ValueAt(scan, keyword::regRoot.size()));
+        if (LineWhole(scan)) found.root = ReadDecimal(ValueAt(scan, keyword::regRoot.size()));
         NextLogLine(scan);
     }
     if (!LineIs(scan, keyword::regOld)) {
         KeepForMainLoop(scan);
-        return StoreCreatedKey(found);  // no old value: the installation created it
+        if (scan.recordLeftOut) return;  // a cut name must not become the key itself
+        return StoreCreatedKey(found);   // no old value: the installation created it
     }
     ReadOldValues(scan, found);
+    // A value whose old data cannot be kept whole is neither written back nor taken for created:
+    // the uninstall leaves it as it is.
+    if (scan.recordLeftOut) return;
     StoreChangedValue(found);
 }
 
@@ -199,13 +210,14 @@ void ReadRegKeyRecord(LogScan &scan) {
 void ReadIconRecord(LogScan &scan) {
     char group[TEXT_SIZE];
     char name[TEXT_SIZE];
-    CopyText(group, ValueAt(scan, keyword::iconGroup.size()));
+    char command[TEXT_SIZE];
+    TakeValue(scan, keyword::iconGroup, group);
     NextLogLine(scan);
     if (!LineIs(scan, keyword::iconName)) return KeepForMainLoop(scan);
-    CopyText(name, ValueAt(scan, keyword::iconName.size()));
+    TakeValue(scan, keyword::iconName, name);
     NextLogLine(scan);
     if (!LineIs(scan, keyword::iconCmd)) return KeepForMainLoop(scan);
-    const char *command = ValueAt(scan, keyword::iconCmd.size());
+    if (!TakeValue(scan, keyword::iconCmd, command) || scan.recordLeftOut) return;
     Found<IconItem> found = FindOrAppend(IconList, [&group, &name](const IconItem &item) {
         return EqualsNoCase(item.group, group) && EqualsNoCase(item.name, name);
     });
@@ -224,29 +236,33 @@ static std::string_view ProgramKeywordOf(const char *line) {
 }
 
 void ReadProgramRecord(LogScan &scan) {
-    const char *command = ValueAt(scan, ProgramKeywordOf(scan.line).size());
-    Found<ProgramItem> found = FindOrAppend(ProgramList, [command](const ProgramItem &item) {
-        return EqualsNoCase(item.program, command);
-    });
-    if (!found.isNew) {
-        found.item->index = CurrentSection();
+    char command[PATH_SIZE];
+    if (!TakeValue(scan, ProgramKeywordOf(scan.line), command)) return;
+    if (ProgramItem *item = FindItem(ProgramList, [&command](const ProgramItem &each) {
+            return EqualsNoCase(each.program, command);
+        })) {
+        item->index = CurrentSection();
         return;  // a repeat keeps the display name of the first record
     }
-    if (found.item) {
-        CopyText(found.item->program, command);
-        found.item->index = CurrentSection();
-    }
+    char name[TEXT_SIZE] = "";
     NextLogLine(scan);
     if (LineIs(scan, keyword::executeName)) {
-        if (found.item) CopyText(found.item->name, ValueAt(scan, keyword::executeName.size()));
+        TakeValue(scan, keyword::executeName, name);
     } else {
         KeepForMainLoop(scan);
+    }
+    if (scan.recordLeftOut) return;
+    if (ProgramItem *item = AppendItem(ProgramList)) {
+        CopyText(item->program, command);
+        CopyText(item->name, name);
+        item->index = CurrentSection();
     }
 }
 
 void ReadServiceRecord(LogScan &scan) {
-    const char *name = ValueAt(scan, keyword::createService.size());
-    Found<ServiceItem> found = FindOrAppend(ServiceList, [name](const ServiceItem &item) {
+    char name[PATH_SIZE];
+    if (!TakeValue(scan, keyword::createService, name)) return;
+    Found<ServiceItem> found = FindOrAppend(ServiceList, [&name](const ServiceItem &item) {
         return EqualsNoCase(item.name, name);
     });
     if (!found.item) return;
@@ -255,6 +271,7 @@ void ReadServiceRecord(LogScan &scan) {
 }
 
 void ReadSubSystemRecord(LogScan &scan) {
+    if (!LineWhole(scan)) return;
     const char *name = ValueAt(scan, keyword::subSystem.size() - 1);  // from the B on
     size_t length = strlen(name);
     char *copy = static_cast<char *>(malloc(length + 1));

@@ -13,8 +13,9 @@
 #include "base/messages.h"
 #include "base/text.h"
 
+const char kSharedDllsKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
+
 namespace {
-constexpr char kSharedDllsKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
 constexpr DWORD kRightsCheckAccess = 0xE0000000;  // GENERIC_READ | GENERIC_WRITE | GENERIC_EXECUTE
 
 struct HeaderKey {
@@ -39,9 +40,28 @@ bool NextLogLine(LogScan &scan) {
     return scan.line[0] != '\0';
 }
 
-bool LineIs(const LogScan &scan, std::string_view keyword) {
-    // A cut line's value would name another file or a parent directory: never act on it.
-    return !scan.lineCut && StartsWithNoCase(scan.line, keyword);
+bool LineIs(const LogScan &scan, std::string_view keyword) { return StartsWithNoCase(scan.line, keyword); }
+
+const char kValueTooLong[] = "a value is too long for its field";
+const char kLineTooLong[] = "a line is too long for the line buffer";
+const char kWholeRoot[] = "the tree key is empty or begins with a backslash: it names a whole root";
+const char kOldValueTooLong[] = "the old value strings are too long for their 2048 bytes";
+
+void (*leftOutRecordNote)(const LeftOutRecord &record);
+
+bool LeaveOut(LogScan &scan, const char *reason) {
+    if (scan.recordLeftOut) return false;
+    scan.recordLeftOut = true;
+    if (leftOutRecordNote) leftOutRecordNote(LeftOutRecord{scan.recordOffset, scan.recordKeyword, reason});
+    return false;
+}
+
+bool LineWhole(LogScan &scan) { return !scan.lineCut || LeaveOut(scan, kLineTooLong); }
+
+bool TakeValue(LogScan &scan, std::string_view keyword, char *field, size_t size) {
+    // A cut value would name another file, key or entry: never act on it.
+    if (!LineWhole(scan)) return false;
+    return CopyText(field, size, ValueAt(scan, keyword.size())) || LeaveOut(scan, kValueTooLong);
 }
 
 const char *ValueAt(const LogScan &scan, size_t offset) {
@@ -249,15 +269,18 @@ static bool ReadMarkers(LogScan &scan) {
 // Installed, edited, device and self-registration records
 
 // The optional "Backup Copy: " line after a file record; an empty path when it is not there.
-static void ReadBackupLine(LogScan &scan, char (&backup)[MAX_PATH]) {
+// Returns whether the line names a backup: one too long to keep still tells that the log holds
+// backups.
+static bool ReadBackupLine(LogScan &scan, char (&backup)[PATH_SIZE]) {
     backup[0] = '\0';
     NextLogLine(scan);
-    if (LineIs(scan, keyword::backupCopy)) {
-        CopyText(backup, ValueAt(scan, keyword::backupCopy.size()));
-        ConvertIfOem(scan, backup);
-    } else {
+    if (!LineIs(scan, keyword::backupCopy)) {
         scan.lookAhead = true;
+        return false;
     }
+    bool kept = TakeValue(scan, keyword::backupCopy, backup);
+    ConvertIfOem(scan, backup);
+    return !kept || backup[0] != '\0';
 }
 
 // Whether the file is counted under the system's SharedDLLs key.
@@ -307,14 +330,14 @@ static std::string_view InstalledKeyword(InstalledKind kind) {
 
 static void ReadInstalledFile(LogScan &scan) {
     InstalledKind kind = InstalledKindOf(scan.line);
-    char path[MAX_PATH];
-    CopyText(path, ValueAt(scan, InstalledKeyword(kind).size()));
+    char path[PATH_SIZE];
+    TakeValue(scan, InstalledKeyword(kind), path);
     ConvertIfOem(scan, path);
     bool overwriteNotShared = kind == InstalledKind::fileOverwrite;
     if (overwriteNotShared && runState.newShell && IsSharedFile(path)) overwriteNotShared = false;
-    char backup[MAX_PATH];
-    ReadBackupLine(scan, backup);
-    if (backup[0]) readerResults.backupsPresent = 1;
+    char backup[PATH_SIZE];
+    if (ReadBackupLine(scan, backup)) readerResults.backupsPresent = 1;
+    if (scan.recordLeftOut) return;  // the file and its backup stay as they are
     if (OnRemovableDrive(scan, path) || (overwriteNotShared && !backup[0]) || !FileExists(path)) return;
 
     bool system = IsSystemLocation(scan, path);
@@ -340,11 +363,12 @@ static void ReadInstalledFile(LogScan &scan) {
 }
 
 static void ReadEditedFile(LogScan &scan) {
-    char path[MAX_PATH];
-    CopyText(path, ValueAt(scan, keyword::fileEdit.size()));
+    char path[PATH_SIZE];
+    TakeValue(scan, keyword::fileEdit, path);
     ConvertIfOem(scan, path);
-    char backup[MAX_PATH];
+    char backup[PATH_SIZE];
     ReadBackupLine(scan, backup);
+    if (scan.recordLeftOut) return;
     if (OnRemovableDrive(scan, path) || !backup[0] || !FileExists(path)) return;
     Found<EditedFileItem> found = FindOrAppend(EditedFileList, SamePath<EditedFileItem>(path));
     if (!found.item) return;
@@ -354,8 +378,8 @@ static void ReadEditedFile(LogScan &scan) {
 }
 
 static void ReadDeviceRecord(LogScan &scan) {
-    char path[MAX_PATH];
-    CopyText(path, ValueAt(scan, keyword::addDevice.size()));
+    char path[PATH_SIZE];
+    if (!TakeValue(scan, keyword::addDevice, path)) return;
     ConvertIfOem(scan, path);
     for (ItemList<FileItem> *list : {&PrivateFileList, &SystemFileList}) {
         for (int32_t i = 0; i < list->count; i++) {
@@ -398,7 +422,7 @@ static const char *LongFormOf(const ItemList<FileItem> &list, LongForms &forms, 
 
 static void ReadSelfRegisterRecord(LogScan &scan) {
     char wanted[TEXT_SIZE];
-    CopyText(wanted, ValueAt(scan, keyword::selfRegister.size()));
+    if (!TakeValue(scan, keyword::selfRegister, wanted)) return;
     ConvertIfOem(scan, wanted);
     NormalizePath(wanted, sizeof wanted, true);
     struct {
@@ -436,10 +460,13 @@ static void CutLogDirectory(const LogScan &scan, const char *directory) {
 }
 
 static void ReadMadeDir(LogScan &scan) {
-    char path[MAX_PATH];
-    CopyText(path, ValueAt(scan, keyword::madeDir.size()));
+    char path[PATH_SIZE];
+    if (!TakeValue(scan, keyword::madeDir, path)) return;
     ConvertIfOem(scan, path);
-    AppendText(path, "\\");
+    if (!AppendText(path, "\\")) {
+        LeaveOut(scan, kValueTooLong);
+        return;
+    }
     CutLogDirectory(scan, path);
     if (!IsUsableDirectory(path)) return;
     size_t length = strlen(path);
@@ -460,12 +487,15 @@ static void ReadMadeDir(LogScan &scan) {
 }
 
 static void ReadFileTree(LogScan &scan) {
-    char path[MAX_PATH];
-    CopyText(path, ValueAt(scan, keyword::fileTree.size()));
+    char path[PATH_SIZE + 4];  // the directory and "\\*.*"
+    if (!TakeValue(scan, keyword::fileTree, path)) return;
     ConvertIfOem(scan, path);
     size_t length = strlen(path);
     if (length >= 4 && strcmp(path + length - 4, "\\*.*") == 0) path[length - 4] = '\0';
-    AppendText(path, "\\");
+    if (!AppendText(path, "\\") || strlen(path) >= PATH_SIZE) {
+        LeaveOut(scan, kValueTooLong);
+        return;
+    }
     if (!IsUsableDirectory(path)) return;
     Found<DirectoryItem> found = FindOrAppend(DirectoryList, SamePath<DirectoryItem>(path));
     if (!found.item) return;
@@ -506,6 +536,9 @@ constexpr Record kRecords[] = {
 static void Dispatch(LogScan &scan) {
     for (const Record &record : kRecords) {
         if (!LineIs(scan, record.keyword)) continue;
+        scan.recordKeyword = record.keyword;
+        scan.recordOffset = lineReader.lineStart;
+        scan.recordLeftOut = false;
         record.read(scan);
         return;
     }

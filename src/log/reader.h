@@ -1,8 +1,25 @@
 // The install log reader: turns INSTALL.LOG into the item model.
 #pragma once
 #include <cstddef>
+#include <cstdint>
+#include <string_view>
 
 #include "base/sizes.h"
+
+// The system's use counts of shared files, one value per file, under HKEY_LOCAL_MACHINE.
+extern const char kSharedDllsKey[];
+
+// A record the reader left out rather than store it changed: a value too long for its field or
+// for the line buffer, or a record that names no safe target.
+struct LeftOutRecord {
+    int32_t offset;             // byte offset of the record's first line in the log
+    std::string_view keyword;   // its keyword
+    const char *reason;
+};
+
+// leftOutRecordNote - called for each record left out; null in the program, set by tools that show
+// what the reader did not take (kuninst-log).
+extern void (*leftOutRecordNote)(const LeftOutRecord &record);
 
 // ReadInstallLog - reads the whole log at logPath into the item lists, the log header and the
 // reader results; logDirectory (TEXT_SIZE bytes) receives the highest directory the

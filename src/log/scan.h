@@ -7,7 +7,6 @@
 #include "base/sizes.h"
 #include "log/model.h"
 
-enum : size_t { LOG_LINE_SIZE = TEXT_SIZE };  // 255 characters and the terminator
 
 // The keywords of the install log's lines, each written once: the reader's dispatch table, its
 // records and their follow-up lines all use these.
@@ -47,10 +46,17 @@ constexpr std::string_view regRoot = "RegDB Root: ";
 constexpr std::string_view regOld = "RegDB Old: ";
 }  // namespace keyword
 
+// The line buffer holds the longest value line whose field can hold its value: one old registry
+// string, which leaves room in its 2048 bytes for its terminator and the closing empty string.
+// A longer line is cut, and a record with a cut line is left out.
+enum : size_t { LOG_LINE_SIZE = OLD_VALUE_SIZE + 16 };
+static_assert(LOG_LINE_SIZE > keyword::regOld.size() + OLD_VALUE_SIZE - 2, "an old registry string fits the line");
+static_assert(LOG_LINE_SIZE > keyword::executeProgram.size() + PATH_SIZE, "every path value fits the line");
+
 struct LogScan {
     HFILE file;
     char line[LOG_LINE_SIZE];
-    int32_t lineCut;        // the line was longer than the buffer: it matches no keyword
+    int32_t lineCut;        // the line was longer than the buffer: its record is left out
     bool lookAhead;         // the line in `line` has still to be examined by the main loop
     bool sectionIsAnsi;
     bool rightsChecked;
@@ -62,14 +68,38 @@ struct LogScan {
     char systemDirectory[MAX_PATH];
     char win32sDirectory[MAX_PATH];
     char *logDirectory;     // the caller's TEXT_SIZE buffer
+    // The record being read, for the note of a record left out.
+    std::string_view recordKeyword;
+    int32_t recordOffset;   // byte offset of its first line
+    bool recordLeftOut;     // already noted
 };
 
 // NextLogLine - reads the next non-empty line into scan.line; false at the end of the log, where
 // the line is empty.
 bool NextLogLine(LogScan &scan);
 
-// LineIs - whether the line begins with keyword (letter case ignored). A cut line matches none.
+// LineIs - whether the line begins with keyword (letter case ignored), cut or not: a record that
+// finds its line cut leaves itself out (TakeValue).
 bool LineIs(const LogScan &scan, std::string_view keyword);
+
+// LeaveOut - notes that the record being read is left out, and why (once per record); false.
+bool LeaveOut(LogScan &scan, const char *reason);
+
+// TakeValue - copies the value after keyword into field (size bytes). False, with the record left
+// out, when the line was cut or the value does not fit: a value cut short names something else.
+bool TakeValue(LogScan &scan, std::string_view keyword, char *field, size_t size);
+template <size_t N> bool TakeValue(LogScan &scan, std::string_view keyword, char (&field)[N]) {
+    return TakeValue(scan, keyword, field, N);
+}
+
+// LineWhole - whether the line was read whole; leaves the record out when it was not.
+bool LineWhole(LogScan &scan);
+
+// Reasons for leaving a record out.
+extern const char kValueTooLong[];
+extern const char kLineTooLong[];
+extern const char kWholeRoot[];
+extern const char kOldValueTooLong[];
 
 // ValueAt - the rest of the line from offset on; empty when the line is shorter.
 const char *ValueAt(const LogScan &scan, size_t offset);

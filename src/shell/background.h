@@ -3,8 +3,9 @@
 #pragma once
 #include <windows.h>
 
-enum : UINT_PTR { WAIT_TIMER_ID = 8298 };  // the timer of every timed wait, on the background window
-enum : int { ICON_PROGRAM = 101 };        // the program's icon, the window class's too
+#include "ui/progress.h"  // the timed wait whose timer this window receives
+
+enum : int { ICON_PROGRAM = 101 };  // the program's icon, the window class's too
 
 extern const char kMainWindowClass[];  // "QXRVUninstall"
 
@@ -18,10 +19,6 @@ int CreateMainWindow(HINSTANCE instance);
 
 // MainWndProc - the background window's procedure.
 LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-
-// WaitWithMessages - dispatches window messages until the wait timer has fired once after the
-// given milliseconds (0: only the messages already waiting). Sleeps while the queue is empty.
-void WaitWithMessages(UINT milliseconds);
 
 // DrainUntilQuit - dispatches messages until WM_QUIT; returns its exit code.
 int DrainUntilQuit();

@@ -1,6 +1,5 @@
 #include "shell/background.h"
 
-#include "base/pump.h"
 #include "base/runstate.h"
 #include "shell/settings.h"
 
@@ -98,27 +97,6 @@ int CreateMainWindow(HINSTANCE instance) {
         ShowWindow(runState.mainWindow, SW_SHOWMAXIMIZED);
     UpdateWindow(runState.mainWindow);
     return 1;
-}
-
-// A timed wait lasts until the window's WM_TIMER clears the flag.
-static bool WaitIsPending() { return runState.waitPending != 0; }
-
-void WaitWithMessages(UINT milliseconds) {
-    if (milliseconds) {
-        runState.waitPending = 1;
-        // Only the window's timer ends the wait: without the window or its timer (a timer of no
-        // window posts WM_TIMER to no procedure) it would never end.
-        if (!runState.mainWindow || !SetTimer(runState.mainWindow, WAIT_TIMER_ID, milliseconds, nullptr))
-            runState.waitPending = 0;
-    } else {
-        runState.waitPending = 0;
-    }
-    if (runState.waitPending) {
-        PumpMessagesWhile(WaitIsPending, nullptr);
-    } else {
-        DispatchWaitingMessages(nullptr);
-    }
-    if (milliseconds) KillTimer(runState.mainWindow, WAIT_TIMER_ID);
 }
 
 int DrainUntilQuit() {

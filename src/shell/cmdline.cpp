@@ -75,4 +75,15 @@ void ParseCommandTail(std::string_view tail, CommandLine *out) {
     if (!out->relaunched) SplitTitle(out);
 }
 
+void ParseRunCommand(std::string_view tail, std::string_view logBeside, CommandLine *out) {
+    ParseCommandTail(tail, out);
+    if (!tail.empty() || logBeside.empty()) return;
+    // A log path that would be cut names another file: then there is no log beside the program.
+    if (!CopyText(out->logPath, logBeside)) {
+        out->logPath[0] = '\0';
+        return;
+    }
+    CopyText(out->remainder, logBeside);
+}
+
 bool StartsInPlace(std::string_view tail) { return StartsWithNoCase(tail, "/Z"); }

@@ -27,5 +27,10 @@ const char *CommandTailOf(const char *commandLine);
 // and the window title unless the run is relaunched. A tail longer than 255 characters is cut.
 void ParseCommandTail(std::string_view tail, CommandLine *out);
 
+// ParseRunCommand - the command line of a run: the tail as ParseCommandTail reads it, except that
+// an empty tail with a log found beside the program (logBeside not empty) takes that log whole as
+// the log path, blanks and all, with no title: a path is never split into a log and a title.
+void ParseRunCommand(std::string_view tail, std::string_view logBeside, CommandLine *out);
+
 // StartsInPlace - whether the tail begins with /Z or /z: such a run makes no temporary copy.
 bool StartsInPlace(std::string_view tail);

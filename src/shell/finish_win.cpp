@@ -82,8 +82,9 @@ void DeleteFont(HFONT &font) {
 void RemoveSelf() {
     if (startup.inPlaceRun) {
         char path[TEXT_SIZE];
-        DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
-        if (n == 0 || n >= sizeof path || n < 3) return;
+        if (!OwnProgramFile(path, sizeof path)) return;
+        size_t n = strlen(path);
+        if (n < 3) return;
         memcpy(path + n - 3, "INI", 3);
         OFSTRUCT info;
         OpenFile(path, &info, OF_DELETE);  // a missing settings file is fine

@@ -13,8 +13,7 @@
 
 void StartRelaunchedCopy(const char *copyPath, const char *logDirectory) {
     char program[TEXT_SIZE];
-    DWORD n = GetModuleFileNameA(nullptr, program, sizeof program);
-    if (n == 0 || n >= sizeof program) return;
+    if (!OwnProgramFile(program, sizeof program)) return;
     // Short forms: the command holds 255 characters, and blanks need quotes (short names have none).
     NormalizePath(program, sizeof program, false);
     char copy[TEXT_SIZE];
@@ -62,8 +61,7 @@ bool SameContents(HANDLE a, HANDLE b) {
 // mistyped /z (for the in-place /Z) cannot delete a log or a document.
 bool IsCopyOfThisProgram(const char *path) {
     char own[TEXT_SIZE];
-    DWORD n = GetModuleFileNameA(nullptr, own, sizeof own);
-    if (n == 0 || n >= sizeof own) return false;
+    if (!OwnProgramFile(own, sizeof own)) return false;
     HANDLE mine = OpenForReading(own);
     HANDLE other = OpenForReading(path);
     bool same = mine != INVALID_HANDLE_VALUE && other != INVALID_HANDLE_VALUE && SameContents(mine, other);

@@ -9,9 +9,9 @@ namespace {
 
 void CreateTitleFont(HDC screen) {
     char face[TEXT_SIZE];
-    GetPrivateProfileStringA(SETTINGS_SECTION, "Title Font", "Times New Roman", face, sizeof face, runState.settingsPath);
-    runState.fontCharSet =
-        static_cast<BYTE>(GetPrivateProfileIntA(SETTINGS_SECTION, "Font Character Set", 0, runState.settingsPath) & 0xff);
+    const char *file = runState.settingsPath;
+    GetPrivateProfileStringA(SETTINGS_SECTION, "Title Font", "Times New Roman", face, sizeof face, file);
+    runState.fontCharSet = static_cast<BYTE>(GetPrivateProfileIntA(SETTINGS_SECTION, "Font Character Set", 0, file) & 0xff);
     int height = -MulDiv(16, GetDeviceCaps(screen, LOGPIXELSY), 72);  // 16 points
     // A failed font is not reported: its users simply do without it.
     runState.titleFont = CreateFontA(height, 0, 0, 0, FW_BOLD, TRUE, FALSE, FALSE, runState.fontCharSet, 0, 0, 0,

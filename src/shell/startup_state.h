@@ -12,7 +12,8 @@ typedef BOOL(WINAPI *Ctl3dInstanceProc)(HINSTANCE instance);
 
 // What the start-up keeps for the rest of the run besides RunState.
 struct StartupState {
-    char tail[TEXT_SIZE];              // the command tail, or the INSTALL.LOG found beside the program
+    char tail[TEXT_SIZE];              // the command tail
+    char logBeside[TEXT_SIZE];         // with an empty tail, the INSTALL.LOG beside the program
     CommandLine commandLine;           // the tail's switches, log path and title
     char logPath[TEXT_SIZE];           // empty when none was given or chosen
     char logDirectory[TEXT_SIZE];      // filled by the log reader; empty until then

@@ -49,23 +49,26 @@ bool DeriveOwnPaths() {
     runState.settingsPath = AllocateText(TEXT_SIZE);
     runState.scratchBuffer = AllocateText(SCRATCH_SIZE);
     if (!runState.ownProgramPath || !runState.settingsPath || !runState.scratchBuffer) return false;
-    GetModuleFileNameA(nullptr, runState.ownProgramPath, TEXT_SIZE);
+    // A program path too long for the buffers leaves both empty: no file of the run is taken for
+    // the program, and every setting and text keeps its built-in value.
+    if (!OwnProgramFile(runState.ownProgramPath, TEXT_SIZE)) return true;
     NormalizePath(runState.ownProgramPath, TEXT_SIZE, true);  // stays as the system gave it when too long
-    GetModuleFileNameA(nullptr, runState.settingsPath, TEXT_SIZE);
+    if (!OwnProgramFile(runState.settingsPath, TEXT_SIZE)) return true;
     ReplaceExtension(runState.settingsPath, "INI");
     return true;
 }
 
-// With an empty tail, the INSTALL.LOG beside the program (its path in short form) becomes the tail.
+// With an empty tail, the INSTALL.LOG beside the program (its path in short form where the volume
+// has short names) becomes the log path, taken whole.
 void FindDefaultLog() {
-    if (startup.tail[0]) return;
+    if (startup.tail[0] || !runState.settingsPath[0]) return;  // no program path: nothing beside it
     char path[TEXT_SIZE];
     CopyText(path, runState.settingsPath);
     NormalizePath(path, sizeof path, false);
     char *name = FileNamePart(path);
     *name = '\0';
     if (!AppendText(path, "INSTALL.LOG")) return;  // a cut name would name some other file
-    if (GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) CopyText(startup.tail, path);
+    if (GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) CopyText(startup.logBeside, path);
 }
 
 // Copies the program into the temporary directory as QXR1A2B.EXE, overwriting an earlier copy.
@@ -82,8 +85,7 @@ void MakeTemporaryCopy() {
         startup.tempCopyPath[0] = '\0';  // too long for the relaunch command: no copy
         return;
     }
-    n = GetModuleFileNameA(nullptr, ownPath, sizeof ownPath);
-    if (n == 0 || n >= sizeof ownPath) return;
+    if (!OwnProgramFile(ownPath, sizeof ownPath)) return;
     if (!CopyFileA(ownPath, startup.tempCopyPath, FALSE)) return;
     startup.tempCopyMade = 1;
     DeleteAtRestart(startup.tempCopyPath);  // the copy goes at the next restart, started or not
@@ -111,7 +113,7 @@ void LoadResources() {
 
 void ApplySwitches() {
     CommandLine &line = startup.commandLine;
-    ParseCommandTail(startup.tail, &line);
+    ParseRunCommand(startup.tail, startup.logBeside, &line);
     runState.silent = line.silent;
     runState.rollback = line.rollback;
     runState.relaunched = line.relaunched;

@@ -140,7 +140,8 @@ constexpr PageEntries kNoEntries = {nullptr, nullptr, nullptr};
 // A list page: its title and description (the sub-systems page has its ids the other way round
 // from the rest, as the message table numbers them).
 constexpr PageRow ListPage(uint8_t page, int titleId, int descriptionId, PageEntries entries) {
-    return {page, {titleId, descriptionId, 0, 0, 0}, MSG_NEXT, kListLayout, TEXT_SIZE, false, PageChoice::none, entries};
+    return {page, {titleId, descriptionId, 0, 0, 0}, MSG_NEXT, kListLayout, TEXT_SIZE, false,
+            PageChoice::none, entries};
 }
 
 // The wizard's pages, one row each, in the order of their numbers.
@@ -187,7 +188,8 @@ constexpr PageRow kNoPage = {PAGE_COUNT, {0, 0, 0, 0, 0}, 0, {false, false, fals
 
 const PageRow &PageRowOf(uint8_t page) { return page < PAGE_COUNT ? kPages[page] : kNoPage; }
 
-uint8_t NextPageOf(uint8_t page, int32_t method, bool forward, bool backupsPresent, const bool filled[PAGE_LAST_LIST + 1]) {
+uint8_t NextPageOf(uint8_t page, int32_t method, bool forward, bool backupsPresent,
+                   const bool filled[PAGE_LAST_LIST + 1]) {
     if (method == METHOD_AUTOMATIC) {
         uint8_t end = forward ? PAGE_FINISH : PAGE_METHOD;
         if (page == end) return end;

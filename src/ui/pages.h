@@ -26,7 +26,8 @@ enum : uint8_t {
     PAGE_FIRST_LIST = PAGE_PRIVATE_FILES,
     PAGE_LAST_LIST = PAGE_SUB_SYSTEMS,
 };
-static_assert(PAGE_SUB_SYSTEMS == 10 && PAGE_FINISH == 11 && PAGE_ROLLBACK == 12, "the page numbers are the wizard's state");
+static_assert(PAGE_SUB_SYSTEMS == 10 && PAGE_FINISH == 11 && PAGE_ROLLBACK == 12,
+              "the page numbers are the wizard's state");
 
 // Uninstall methods: the ids of the method page's two radio buttons. 0 means nothing chosen yet.
 enum : int32_t { METHOD_AUTOMATIC = 1000, METHOD_CUSTOM = 1001 };
@@ -44,7 +45,8 @@ inline bool IsListPage(uint8_t page) { return page >= PAGE_FIRST_LIST && page <=
 
 // NextPageOf - the page transition rule. filled[p] tells whether list page p (1 to 10) has
 // entries; entry 0 is not used. forward is true for Next, false for Back.
-uint8_t NextPageOf(uint8_t page, int32_t method, bool forward, bool backupsPresent, const bool filled[PAGE_LAST_LIST + 1]);
+uint8_t NextPageOf(uint8_t page, int32_t method, bool forward, bool backupsPresent,
+                   const bool filled[PAGE_LAST_LIST + 1]);
 
 // PageEntryCountOf - how many entries a list page shows from the item model; 0 for other pages.
 int32_t PageEntryCountOf(uint8_t page);

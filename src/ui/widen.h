@@ -21,3 +21,7 @@ void WidenDialog(HWND dialog);
 
 // WidenChild - EnumChildWindows callback: widens one control and sets the font given as lParam.
 BOOL CALLBACK WidenChild(HWND control, LPARAM font);
+
+// CentreOnScreen - moves a dialog, without repainting, to the centre of the screen size taken at
+// start-up; called after WidenDialog, which moved it.
+void CentreOnScreen(HWND dialog);

@@ -46,3 +46,12 @@ BOOL CALLBACK WidenChild(HWND control, LPARAM font) {
     SendMessageA(control, WM_SETFONT, static_cast<WPARAM>(font), FALSE);
     return TRUE;
 }
+
+void CentreOnScreen(HWND dialog) {
+    RECT rect;
+    GetWindowRect(dialog, &rect);
+    int width = rect.right - rect.left;
+    int height = rect.bottom - rect.top;
+    MoveWindow(dialog, CentredOrigin(runState.screenWidth, width), CentredOrigin(runState.screenHeight, height),
+               width, height, FALSE);
+}

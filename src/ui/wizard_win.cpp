@@ -9,6 +9,8 @@
 #include "base/text.h"
 #include "ui/dialog_ids.h"
 #include "ui/pages.h"
+#include "ui/progress.h"
+#include "ui/progress_paint.h"
 #include "ui/widen.h"
 
 HBITMAP sidePicture;
@@ -100,16 +102,8 @@ bool IsChecked(int id) {
     return SendDlgItemMessageA(runState.wizardWindow, id, BM_GETCHECK, 0, 0) != 0;
 }
 
-void ShowCentred(HWND dialog) {
-    RECT rect;
-    GetWindowRect(dialog, &rect);
-    int width = rect.right - rect.left;
-    int height = rect.bottom - rect.top;
-    MoveWindow(dialog, CentredOrigin(runState.screenWidth, width), CentredOrigin(runState.screenHeight, height),
-               width, height, FALSE);
-}
-
-// The bar of the progress display lies inside the progress frame, which itself stays hidden.
+// The bar of the progress display lies inside the progress frame, hidden until the display
+// begins (and shown then only when the 3-D control library draws it).
 void TakeProgressBar(HWND dialog) {
     HWND frame = GetDlgItem(dialog, IDC_PROGRESS_FRAME);
     ShowWindow(frame, SW_HIDE);
@@ -129,7 +123,7 @@ BOOL InitWizard(HWND dialog) {
     char caption[TEXT_SIZE] = "";
     if (runState.mainWindow) GetWindowTextA(runState.mainWindow, caption, sizeof caption);
     SetWindowTextA(dialog, caption);
-    ShowCentred(dialog);
+    CentreOnScreen(dialog);
     if (wizardState.page == PAGE_FINISH) {
         ShowWindow(GetDlgItem(dialog, IDC_NEXT), SW_HIDE);
         ShowWindow(GetDlgItem(dialog, IDC_BACK), SW_HIDE);
@@ -193,6 +187,8 @@ void PaintWizard(HWND dialog) {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(dialog, &paint);
     PaintSidePicture(dc);
+    if (progressState.progressMode)
+        PaintProgress(dc, progressBar, progressState.done, progressState.total, runState.ctl3dRegistered != 0);
     EndPaint(dialog, &paint);
 }
 
@@ -233,8 +229,8 @@ void CollectSelections() {
     if (!row.layout.listShown) return;
     for (int32_t i = 0; i < wizardState.pageEntryCount; i++) {
         int32_t *selected = EntrySelection(row.page, i);
-        if (selected)
-            *selected = static_cast<int32_t>(SendDlgItemMessageA(runState.wizardWindow, IDC_ITEM_LIST, LB_GETSEL, i, 0));
+        if (!selected) continue;
+        *selected = static_cast<int32_t>(SendDlgItemMessageA(runState.wizardWindow, IDC_ITEM_LIST, LB_GETSEL, i, 0));
     }
 }
 

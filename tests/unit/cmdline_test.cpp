@@ -59,6 +59,35 @@ TEST(CommandLine, InPlaceRuns) {
     for (const Case &c : cases) EXPECT_EQ(StartsInPlace(c.tail), c.inPlace) << "tail [" << c.tail << "]";
 }
 
+// The INSTALL.LOG found beside the program is the log path as it is, blanks and all: on a volume
+// without short names its folder may hold a blank, and no part of it is ever a title.
+TEST(CommandLine, LogBesideTheProgramIsTakenWhole) {
+    const std::string tooLong = "C:\\" + std::string(260, 'x') + "\\INSTALL.LOG";
+    struct Case {
+        const char *context;
+        std::string tail, beside;
+        const char *logPath;
+        int silent, hasTitle;
+    } cases[] = {
+        {"folder with a blank", "", "D:\\My Apps\\INSTALL.LOG", "D:\\My Apps\\INSTALL.LOG", 0, 0},
+        {"several blanks", "", "D:\\A B\\C D\\INSTALL.LOG", "D:\\A B\\C D\\INSTALL.LOG", 0, 0},
+        {"short form", "", "D:\\MYAPPS~1\\INSTALL.LOG", "D:\\MYAPPS~1\\INSTALL.LOG", 0, 0},
+        {"a slash first is no switch", "", "/S\\INSTALL.LOG", "/S\\INSTALL.LOG", 0, 0},
+        {"a tail wins over the log beside", "/S C:\\L Title", "D:\\My Apps\\INSTALL.LOG", "C:\\L", 1, 1},
+        {"no log beside", "", "", "", 0, 0},
+        {"a log path too long is none", "", tooLong, "", 0, 0},
+    };
+    for (const Case &c : cases) {
+        CommandLine line;
+        memset(&line, 0xbd, sizeof line);
+        ParseRunCommand(c.tail, c.beside, &line);
+        EXPECT_STREQ(line.logPath, c.logPath) << c.context;
+        EXPECT_EQ(line.silent, c.silent) << c.context;
+        EXPECT_EQ(line.hasTitle, c.hasTitle) << c.context << ": title [" << line.title << "]";
+        EXPECT_EQ(line.relaunched, 0) << c.context;
+    }
+}
+
 TEST(CommandLine, LongTailIsCut) {
     std::string tail = "/S " + std::string(300, 'x');
     CommandLine line;

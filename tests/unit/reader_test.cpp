@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/paths.h"
+#include "log/scan.h"
 #include "log_sandbox.h"
 #include "base/text.h"
 
@@ -271,23 +272,117 @@ TEST_F(ReaderTest, LimitsOfFieldsAndLists) {
     std::string log = "***  A\r\nTitle: A\r\n";
     log += "Manufacturer: " + std::string(200, 'm') + "\r\n";
     log += "RegDB Key: K\r\nRegDB Val: v\r\n";
-    for (int i = 0; i < 12; i++) log += "RegDB Old: " + std::string(200, static_cast<char>('a' + i)) + "\r\n";
-    // A value cut by the line buffer names something else: its record is not taken.
+    for (int i = 0; i < 10; i++) log += "RegDB Old: " + std::string(200, static_cast<char>('a' + i)) + "\r\n";
+    // A value too long for its field would name something else: its record is not taken.
     MakeEntry("C:\\KULOG\\APP\\LONG\\");
     log += "Made Dir: C:\\KULOG\\APP\\LONG\\" + std::string(300, 'd') + "\r\n";
     for (int i = 0; i < ITEM_CAPACITY + 1; i++) log += "Create Service: S" + std::to_string(i) + "\r\n";
     log += "Product: read to the end\r\n";
     std::string dump = Read(kLog, log);
     EXPECT_EQ(Field(dump, "manufacturer"), std::string(127, 'm'));
-    EXPECT_EQ(Field(dump, "RegEditList[0].oldValue.count"), "11");
+    EXPECT_EQ(Field(dump, "RegEditList[0].oldValue.count"), "10");
     EXPECT_EQ(Field(dump, "RegEditList[0].oldValue[9]"), std::string(200, 'j'));
-    EXPECT_EQ(Field(dump, "RegEditList[0].oldValue[10]"), std::string(2047 - 10 * 201 - 1, 'k'));
-    EXPECT_EQ(RegEditList.items[0]->oldValue[OLD_VALUE_SIZE - 1], '\0');
-    EXPECT_EQ(RegEditList.items[0]->oldValue[OLD_VALUE_SIZE - 2], '\0') << "list closed";
+    EXPECT_EQ(RegEditList.items[0]->oldValue[10 * 201], '\0') << "list closed";
     EXPECT_EQ(Field(dump, "DirectoryList.count"), "1") << "only the log's own directory";
     EXPECT_EQ(Field(dump, "ServiceList.count"), std::to_string(ITEM_CAPACITY));
     EXPECT_EQ(Field(dump, "ServiceList[4095].name"), "S4095");
     EXPECT_EQ(Field(dump, "product"), "read to the end");
+}
+
+namespace {
+std::vector<std::string> leftOutNotes;
+void NoteLeftOut(const LeftOutRecord &record) {
+    leftOutNotes.push_back(std::string(record.keyword) + "|" + record.reason);
+}
+std::string Lines(const std::vector<std::string> &lines) {
+    std::string text;
+    for (const std::string &line : lines) text += line + "\n";
+    return text;
+}
+}  // namespace
+
+// A value line is never turned into another record: a value that fits its field is kept whole,
+// and a record with a value that does not fit is left out, so that the uninstall leaves the value,
+// entry or file as it is.
+TEST_F(ReaderTest, LongValuesAreKeptWholeOrTheirRecordIsLeftOut) {
+    const std::string dll = "C:\\KULOG\\APP\\A.DLL";
+    const std::string ini = "C:\\KULOG\\APP\\APP.INI";
+    const std::string backup250 = "C:\\KULOG\\BAK\\" + std::string(250 - 13, 'b');
+    const std::string backup300 = "C:\\KULOG\\BAK\\" + std::string(300 - 13, 'b');
+    auto regValue = [](const std::string &name, const std::string &olds) {
+        return "RegDB Key: Software\\KorvelTest\r\nRegDB Val: new\r\n" + name + "RegDB Root: 1\r\n" + olds;
+    };
+    auto old = [](const std::string &value) { return "RegDB Old: " + value + "\r\n"; };
+    auto iniEntry = [&ini](const std::string &oldValue) {
+        return "INI File: " + ini + "\r\nINI Sect: S\r\nINI Item: K\r\nINI Val: new\r\nINI Old: " + oldValue + "\r\n";
+    };
+    std::string manyOld;
+    for (int i = 0; i < 12; i++) manyOld += old(std::string(200, static_cast<char>('a' + i)));
+    struct Check {
+        const char *field;
+        std::string value;
+    };
+    struct Case {
+        const char *context;
+        std::string records;
+        std::vector<Check> checks;
+        std::vector<std::string> leftOut;  // keyword|reason
+    } cases[] = {
+        {"changed value of 300 characters: kept whole, still a changed value",
+         regValue("", old(std::string(300, 'v'))),
+         {{"RegEditList.count", "1"}, {"RegKeyList.count", "0"}, {"RegEditList[0].oldValue[0]", std::string(300, 'v')},
+          {"RegEditList[0].rollbackValue[0]", std::string(300, 'v')}},
+         {}},
+        {"changed value longer than the line buffer: left out, never taken for created",
+         regValue("", old(std::string(2100, 'v'))),
+         {{"RegEditList.count", "0"}, {"RegKeyList.count", "0"}},
+         {std::string("RegDB Key: |") + kLineTooLong}},
+        {"old strings over 2048 bytes: left out",
+         regValue("", manyOld),
+         {{"RegEditList.count", "0"}, {"RegKeyList.count", "0"}},
+         {std::string("RegDB Key: |") + kOldValueTooLong}},
+        {"value name of 250 characters: kept whole",
+         regValue("RegDB Name: " + std::string(250, 'n') + "\r\n", ""),
+         {{"RegKeyList.count", "1"}, {"RegKeyList[0].valueName", std::string(250, 'n')}},
+         {}},
+        {"value name too long: left out, never a record about the key itself",
+         regValue("RegDB Name: " + std::string(300, 'n') + "\r\n", old("previous")),
+         {{"RegKeyList.count", "0"}, {"RegEditList.count", "0"}},
+         {std::string("RegDB Key: |") + kValueTooLong}},
+        {"INI old value of 300 characters: kept whole",
+         iniEntry(std::string(300, 'o')),
+         {{"IniEditList.count", "1"}, {"IniEditList[0].oldValue", std::string(300, 'o')}},
+         {}},
+        {"INI old value too long for its 512 bytes: left out, the entry stays",
+         iniEntry(std::string(600, 'o')),
+         {{"IniEditList.count", "0"}},
+         {std::string("INI File: |") + kValueTooLong}},
+        {"backup path of 250 characters: kept whole, the file is restored from it",
+         "File Copy: " + dll + "\r\nBackup Copy: " + backup250 + "\r\n",
+         {{"PrivateFileList.count", "1"}, {"PrivateFileList[0].backupPath", backup250},
+          {"PrivateFileList[0].removeByDefault", "0"}, {"backupsPresent", "1"}},
+         {}},
+        {"backup path too long: the file is left out, never deleted as a plain file",
+         "File Copy: " + dll + "\r\nBackup Copy: " + backup300 + "\r\n",
+         {{"PrivateFileList.count", "0"}, {"backupsPresent", "1"}},
+         {std::string("File Copy: |") + kValueTooLong}},
+        {"registry trees naming a whole root are refused",
+         "RegDB Tree: \r\nRegDB Root: 1\r\nRegDB Tree: \\Software\r\nRegDB Tree: Software\\KorvelTest\r\n",
+         {{"RegTreeList.count", "1"}, {"RegTreeList[0].key", "Software\\KorvelTest"}},
+         {std::string("RegDB Tree: |") + kWholeRoot, std::string("RegDB Tree: |") + kWholeRoot}},
+    };
+    leftOutRecordNote = NoteLeftOut;
+    for (const Case &c : cases) {
+        MakeEntry(dll);
+        WritePrivateProfileStringA("S", "K", "present", ini.c_str());
+        leftOutNotes.clear();
+        std::string dump = Read(kLog, "***  A\r\nTitle: A\r\n" + c.records + "Create Service: After\r\n");
+        for (const Check &check : c.checks)
+            EXPECT_EQ(Field(dump, check.field), check.value) << c.context << ": " << check.field;
+        EXPECT_EQ(Field(dump, "ServiceList[0].name"), "After") << c.context << ": the log is read on";
+        EXPECT_EQ(Lines(leftOutNotes), Lines(c.leftOut)) << c.context;
+    }
+    leftOutRecordNote = nullptr;
 }
 
 TEST_F(ReaderTest, BackupOfADroppedFileStillOffersRollback) {

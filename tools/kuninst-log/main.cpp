@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "log/dump.h"
 #include "log/model.h"
@@ -34,6 +35,16 @@ static void PrintLine(std::string &out, const char *name, const std::string &val
     out += '\n';
 }
 
+// The records the reader left out, in the order it met them.
+static std::vector<LeftOutRecord> leftOut;
+static void NoteLeftOut(const LeftOutRecord &record) { leftOut.push_back(record); }
+
+// The keyword without its closing colon and blank ("RegDB Key"), as the output names a record.
+static std::string RecordName(std::string_view keyword) {
+    while (!keyword.empty() && (keyword.back() == ' ' || keyword.back() == ':')) keyword.remove_suffix(1);
+    return std::string(keyword);
+}
+
 int main(int argc, char **argv) {
     std::string error;
     if (!TakePlatformOptions(argc, argv, error) || argc != 2 || argv[1][0] == '-') {
@@ -46,6 +57,7 @@ int main(int argc, char **argv) {
         return 2;
     }
     char logDirectory[TEXT_SIZE] = "";
+    leftOutRecordNote = NoteLeftOut;
     BeginWatch();
     int result = ReadInstallLog(argv[1], logDirectory);
     Watched watched = EndWatch();
@@ -58,6 +70,13 @@ int main(int argc, char **argv) {
     if (watched.boxes) {
         PrintLine(out, "messageBox.text", watched.boxText);
         PrintLine(out, "messageBox.caption", watched.boxCaption);
+    }
+    out += "leftOut.count=" + std::to_string(leftOut.size()) + "\n";
+    for (size_t i = 0; i < leftOut.size(); i++) {
+        std::string prefix = "leftOut[" + std::to_string(i) + "].";
+        out += prefix + "offset=" + std::to_string(leftOut[i].offset) + "\n";
+        PrintLine(out, (prefix + "record").c_str(), RecordName(leftOut[i].keyword));
+        PrintLine(out, (prefix + "reason").c_str(), leftOut[i].reason);
     }
     fwrite(out.data(), 1, out.size(), stdout);
     FreeItemModel();

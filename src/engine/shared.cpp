@@ -1,0 +1,72 @@
+#include "engine/shared.h"
+
+#include "base/platform.h"
+#include "base/sizes.h"
+
+static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+int32_t ParseDecimalCount(const char *text, size_t size) {
+    size_t i = 0;
+    while (i < size && IsBlank(text[i])) i++;
+    bool negative = false;
+    if (i < size && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    // Kept just past the 32-bit range, so that a long run of digits can neither overflow nor wrap.
+    const int64_t limit = int64_t{INT32_MAX} + 1;
+    int64_t value = 0;
+    for (; i < size && text[i] >= '0' && text[i] <= '9'; i++) {
+        value = value * 10 + (text[i] - '0');
+        if (value > limit) value = limit;
+    }
+    if (negative) value = -value;
+    if (value > INT32_MAX) value = INT32_MAX;
+    return static_cast<int32_t>(value);
+}
+
+int32_t SharedCountOf(uint32_t type, const unsigned char *data, size_t size) {
+    switch (type) {
+    case REG_SZ:
+        return ParseDecimalCount(reinterpret_cast<const char *>(data), size);
+    case REG_DWORD:
+    case REG_BINARY:
+        // A shorter value would leave bytes of no meaning in the count: it holds none.
+        if (size != 4) return -1;
+        return static_cast<int32_t>(uint32_t{data[0]} | uint32_t{data[1]} << 8 | uint32_t{data[2]} << 16 |
+                                    uint32_t{data[3]} << 24);
+    default:
+        return -1;
+    }
+}
+
+// The count of path in the open key; -1 when there is no value, it is too long or holds no count.
+static int32_t ReadSharedCount(HKEY key, const char *path) {
+    unsigned char data[TEXT_SIZE];  // longer data holds no count
+    DWORD type = 0;
+    DWORD size = sizeof data;
+    if (RegQueryValueExA(key, path, nullptr, &type, data, &size) != ERROR_SUCCESS) return -1;
+    return SharedCountOf(type, data, size);
+}
+
+int32_t LowerSharedCount(const char *path) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSharedDllsKey, 0, REGISTRY_ACCESS, &key) != ERROR_SUCCESS)
+        return SHARED_NOT_COUNTED;  // no counters on this system: the file is not shared
+    int32_t count = ReadSharedCount(key, path);
+    int32_t result = SHARED_NOT_COUNTED;
+    if (count == 1) {
+        result = SHARED_LAST_USE;
+    } else if (count > 1) {
+        DWORD lowered = static_cast<DWORD>(count - 1);
+        // A failed write keeps the old count; the file is still in use either way.
+        RegSetValueExA(key, path, 0, REG_DWORD, reinterpret_cast<const BYTE *>(&lowered), sizeof lowered);
+        result = SHARED_STILL_USED;
+    }
+    RegCloseKey(key);
+    return result;
+}
+
+void RemoveSharedCount(const char *path) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSharedDllsKey, 0, REGISTRY_ACCESS, &key) != ERROR_SUCCESS) return;
+    RegDeleteValueA(key, path);  // a failure leaves the count; the answer stands all the same
+    RegCloseKey(key);
+}
