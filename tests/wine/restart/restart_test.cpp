@@ -70,10 +70,10 @@ TEST(RestartProgram, RestartReplacesTheInUseFileAndRemovesTheProgram) {
 
 namespace {
 
-// A rollback of an upgrade whose library a running program holds: the user is asked, answers OK, and
-// the machine restarts (through the restart program on Windows NT, directly elsewhere); after the
-// restart the library is the original again.
-void RollbackRestarts(const char *windowsVersion, bool restartProgramExpected) {
+// A rollback of an upgrade whose library a running program holds: the user is asked and answers OK
+// (a silent run asks nothing), and the machine restarts (through the restart program on Windows NT,
+// directly elsewhere); after the restart the library is the original again.
+void RollbackRestarts(const char *windowsVersion, bool restartProgramExpected, bool silent) {
     Sandbox box;
     UpgradedProduct product(box);
     ASSERT_TRUE(product.Install());
@@ -89,18 +89,23 @@ void RollbackRestarts(const char *windowsVersion, bool restartProgramExpected) {
     }
 
     Process program;
-    ASSERT_TRUE(program.Start(exe, "/A /R " + product.install.LogPath(), box.Dir()));
-    HWND prompt = WaitForMessageBox(program.Id());
-    ASSERT_NE(prompt, nullptr) << "no restart prompt";
-    EXPECT_EQ(MessageBoxText(prompt), "This uninstall must reboot your computer to replace files that were in-use. "
-                                      "Press the OK button to reboot your computer.");
-    EXPECT_EQ(product.Library(), "") << "the library in use is readable: not held";
-    ASSERT_TRUE(AnswerMessageBox(prompt, IDOK));
+    ASSERT_TRUE(program.Start(exe, (silent ? "/S /R " : "/A /R ") + product.install.LogPath(), box.Dir()));
+    if (!silent) {
+        HWND prompt = WaitForMessageBox(program.Id());
+        ASSERT_NE(prompt, nullptr) << "no restart prompt";
+        EXPECT_EQ(MessageBoxText(prompt), "This uninstall must reboot your computer to replace files that were "
+                                          "in-use. Press the OK button to reboot your computer.");
+        EXPECT_EQ(product.Library(), "") << "the library in use is readable: not held";
+        ASSERT_TRUE(AnswerMessageBox(prompt, IDOK));
+    }
     bool restartProgramSeen = false;
+    bool asked = false;
     bool ended = WaitUntil([&] {
         restartProgramSeen = restartProgramSeen || PathExists(restartProgram);
+        asked = asked || WaitForMessageBox(program.Id(), 0) != nullptr;
         return held.holder.WaitExit(0, nullptr);
     });
+    EXPECT_FALSE(asked) << "a message box after the answer, or in a silent run";
     EXPECT_TRUE(ended) << "the session did not end: no restart";
     DWORD code = 99;
     EXPECT_TRUE(program.WaitExit(kWaitMs, &code));
@@ -113,6 +118,8 @@ void RollbackRestarts(const char *windowsVersion, bool restartProgramExpected) {
 
 }  // namespace
 
-TEST(RestartProgram, RollbackOfAnInUseFileRestartsOnWindowsNt) { RollbackRestarts(nullptr, true); }
+TEST(RestartProgram, RollbackOfAnInUseFileRestartsOnWindowsNt) { RollbackRestarts(nullptr, true, false); }
 
-TEST(RestartProgram, RollbackOfAnInUseFileRestartsDirectlyElsewhere) { RollbackRestarts("win98", false); }
+TEST(RestartProgram, RollbackOfAnInUseFileRestartsDirectlyElsewhere) { RollbackRestarts("win98", false, false); }
+
+TEST(RestartProgram, SilentRollbackRestartsWithoutAsking) { RollbackRestarts(nullptr, true, true); }
