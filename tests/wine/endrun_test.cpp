@@ -247,6 +247,8 @@ TEST(StatusFile, SilentUninstallAndRollback) {
         ASSERT_TRUE(program.WaitExit(kWaitMs, &code)) << "the silent run does not end";
         GetLocalTime(&after);
         EXPECT_EQ(code, 0u);
+        // The log does not list the program: its file stays, whatever the system would allow.
+        EXPECT_TRUE(PathExists(exe)) << "the program deleted its own file";
         std::string written = ReadTextFile(product.StatusPath());
         std::string expected = StatusReference(c.kind, "Success", "", StatusTime(before));
         if (written != expected) expected = StatusReference(c.kind, "Success", "", StatusTime(after));
