@@ -10,7 +10,7 @@ build=build/fuzz
 cmake -S . -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKU_FLAVOUR=native -DKU_FUZZ=ON >/dev/null
 # target: seed corpus folder
-targets=(fuzz_reader:tests/unit/logs)
+targets=(fuzz_reader:tests/unit/logs fuzz_status:tests/fuzz/status_seeds)
 names=()
 for entry in "${targets[@]}"; do names+=("${entry%%:*}"); done
 cmake --build "$build" -j2 --target "${names[@]}"
