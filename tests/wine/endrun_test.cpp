@@ -349,10 +349,6 @@ TEST(Relaunch, DISABLED_UninstallerListedInItsLogRemovesItself) {
     }
 }
 
-namespace {
-
-}  // namespace
-
 // Cancel at the restart prompt: nothing restarts and no restart program is written; the original
 // library waits for the restart the user makes later.
 TEST(RestartPrompt, DISABLED_CancelLeavesTheReplacementForALaterRestart) {
@@ -362,9 +358,9 @@ TEST(RestartPrompt, DISABLED_CancelLeavesTheReplacementForALaterRestart) {
     ASSERT_TRUE(product.Install());
     std::string restartProgram = WindowsDirectory() + "_MSRSTRT.EXE";
     DeleteFileA(restartProgram.c_str());
-    Process holder;
-    ASSERT_TRUE(holder.Start(WindowsPath(KU_SESSION_HOLDER_FILE), product.LibraryPath(), ""));
-    ASSERT_NE(WaitForWindow(holder.Id(), "KorvelSessionHolder", nullptr, kWaitMs, false), nullptr);
+    HeldFile held;
+    ASSERT_TRUE(held.Hold(product.LibraryPath()));
+    Process &holder = held.holder;
     std::string exe = box.AddProgram();
     ASSERT_FALSE(exe.empty());
 

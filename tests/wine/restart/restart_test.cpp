@@ -12,20 +12,6 @@ using namespace e2e;
 
 namespace {
 
-// A running program holding path in use until the session ends.
-struct HeldFile {
-    Process holder;
-    ::testing::AssertionResult Hold(const std::string &path) {
-        if (!holder.Start(WindowsPath(KU_SESSION_HOLDER_FILE), path, ""))
-            return ::testing::AssertionFailure() << "cannot start the holder, error " << GetLastError();
-        if (WaitForWindow(holder.Id(), "KorvelSessionHolder", nullptr, kWaitMs, false))
-            return ::testing::AssertionSuccess();
-        DWORD code = 0;
-        if (holder.WaitExit(0, &code)) return ::testing::AssertionFailure() << "the holder ended with " << code;
-        return ::testing::AssertionFailure() << "the holder shows no window";
-    }
-};
-
 bool Contains(const std::vector<std::string> &names, const std::string &wanted) {
     for (const std::string &name : names)
         if (name.size() >= wanted.size() &&
