@@ -15,9 +15,10 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=cl
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKU_FLAVOUR=native -DKU_FUZZ=ON >/dev/null
 # target: its share of the time in percent, its seed folders (comma-separated), extra options
 targets=(
-    "fuzz_reader:60:tests/unit/logs,tests/fuzz/seeds/reader:-dict=tests/fuzz/reader.dict"
-    "fuzz_messages:20:tests/fuzz/seeds/messages:"
-    "fuzz_regdata:20:tests/fuzz/seeds/regdata:"
+    "fuzz_reader:50:tests/unit/logs,tests/fuzz/seeds/reader:-dict=tests/fuzz/reader.dict"
+    "fuzz_messages:15:tests/fuzz/seeds/messages:"
+    "fuzz_regdata:15:tests/fuzz/seeds/regdata:"
+    "fuzz_status:20:tests/fuzz/seeds/status:"
 )
 names=()
 for entry in "${targets[@]}"; do names+=("${entry%%:*}"); done
