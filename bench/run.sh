@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the benchmarks without sanitizers (build/bench) and runs them natively; runs the win64
-# build's benchmark under Wine as well when that build exists. Prints figures only.
+# build's benchmarks under Wine as well when that build exists (the uninstall benchmark runs the
+# win64 KUNINST.EXE). Prints figures only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKU_FLAVOUR=native -DKU_SANITIZE=OFF \
@@ -12,4 +13,7 @@ if [ -x build/win64/bench/bench_reader.exe ] || [ -f build/win64/bench/bench_rea
     trap wine_down EXIT
     wine_up "$PWD/build/win64"
     /usr/lib/wine/wine64 build/win64/bench/bench_reader.exe | tr -d '\r'
+    if [ -f build/win64/bench/bench_uninstall.exe ]; then
+        /usr/lib/wine/wine64 build/win64/bench/bench_uninstall.exe | tr -d '\r'
+    fi
 fi

@@ -4,7 +4,8 @@
 # machine, runs the uninstaller on it, and shows the machine again.
 #
 #   tools/demo.sh            on your X display when $DISPLAY is set (you drive the wizard),
-#                            otherwise headless under Xvfb: a screenshot of the wizard, then it is stopped
+#                            otherwise headless under Xvfb: the automatic uninstall (/A), with
+#                            screenshots of its progress
 #   tools/demo.sh --headless always headless
 #
 # It stops everything it started (its Xvfb by pid, the Wine processes of its own prefix).
@@ -17,7 +18,6 @@ ku_install_deps
 HEADLESS=0
 [ "${1:-}" = "--headless" ] && HEADLESS=1
 [ -z "${DISPLAY:-}" ] && HEADLESS=1
-SHOT_DELAY=4   # seconds a headless run shows its wizard before the screenshot
 
 echo "== building KUNINST.EXE (win64)"
 cmake --preset win64 >/dev/null
@@ -49,17 +49,17 @@ SHOT_DIR="$ROOT/build/win64/screenshots"
 mkdir -p "$SHOT_DIR"
 echo
 if [ $HEADLESS = 1 ]; then
-    # Nobody is there to press the wizard's buttons: take a picture of its first page, then end it.
-    echo "== running: KUNINST.EXE $LOG_SHORT   (headless on $DISPLAY)"
-    "$WINE64" "$EXE" "$LOG_SHORT" &
+    # Nobody is there to press the wizard's buttons: /A starts the automatic uninstall at once, and
+    # pictures of the screen are taken while it runs.
+    echo "== running: KUNINST.EXE /A $LOG_SHORT   (headless on $DISPLAY, automatic)"
+    "$WINE64" "$EXE" /A "$LOG_SHORT" &
     run_pid=$!
-    sleep "$SHOT_DELAY"
-    if kill -0 $run_pid 2>/dev/null; then
-        import -display "$DISPLAY" -window root "$SHOT_DIR/demo.png" 2>/dev/null &&
-            echo "   screenshot of the wizard: $SHOT_DIR/demo.png"
-        echo "   headless: stopping the wizard after the screenshot (run it on a display to drive it)"
-        "$WINE64" taskkill /f /im KUNINST.EXE >/dev/null 2>&1 || true
-    fi
+    shots=0
+    while kill -0 $run_pid 2>/dev/null && [ $shots -lt 20 ]; do
+        sleep 0.2
+        import -display "$DISPLAY" -window root "$SHOT_DIR/demo-$shots.png" 2>/dev/null && shots=$((shots + 1))
+    done
+    [ $shots -gt 0 ] && echo "   $shots screenshots of the run: $SHOT_DIR/demo-*.png"
     status=0
     wait $run_pid || status=$?
     echo "   exit code $status"

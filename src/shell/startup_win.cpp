@@ -19,6 +19,7 @@
 #include "ui/dialog_ids.h"
 #include "ui/widen.h"
 #include "ui/wizard.h"
+#include "uninstall/driver.h"
 
 StartupState startup;
 
@@ -268,6 +269,14 @@ int ReadLogWithWaitCursor() {
     return result;
 }
 
+// The uninstall from the drive's root, so that no directory it removes is held as the current one;
+// afterwards every top-level window hears that settings may have changed.
+void Uninstall() {
+    SetCurrentDirectoryA("\\");
+    PerformUninstall(startup.logPath);
+    PostMessageA(HWND_BROADCAST, WM_WININICHANGE, 0, 0);
+}
+
 // The ordinary run: 3-D controls, the log path and the buffers; without a log there is nothing to do.
 void RunMainPath() {
     LoadCtl3d();
@@ -276,7 +285,8 @@ void RunMainPath() {
     if (!startup.logPath[0]) return;
     if (ReadLogWithWaitCursor() != 0) return;  // the reader has told the user why
     RunWizard(startup.commandLine.automaticStart != 0);
-    // The uninstall (unless cancelled) and the restart prompt join here, in this order.
+    if (!runState.cancelled) Uninstall();
+    // The restart prompt joins here.
     if (!runState.silent && runState.wizardWindow) DestroyWindow(runState.wizardWindow);
     runState.wizardWindow = nullptr;
     // The status file joins here.

@@ -41,7 +41,7 @@ bool ProductInstall::MakeDir(const std::string &path) {
 }
 
 bool ProductInstall::CopyFile(const std::string &path, const std::string &bytes, const std::string &backupPath) {
-    if (!backupPath.empty() && PathExists(path) && !CopyFileA(path.c_str(), backupPath.c_str(), FALSE)) return false;
+    if (!backupPath.empty() && PathExists(path) && !::CopyFileA(path.c_str(), backupPath.c_str(), FALSE)) return false;
     if (!WriteTextFile(path, bytes)) return false;
     Line("File Copy: " + path);
     if (!backupPath.empty()) Line("Backup Copy: " + backupPath);
@@ -92,6 +92,47 @@ bool ProductInstall::ChangeRegValue(HKEY root, const std::string &key, const std
     return true;
 }
 
+bool ProductInstall::FileTree(const std::string &directory, const std::string &fileName) {
+    if (!CreateDirectoryA(directory.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return false;
+    if (!WriteTextFile(directory + "\\" + fileName, "tree file")) return false;
+    Line("File Tree: " + directory);
+    return true;
+}
+
+bool ProductInstall::ChangeRegData(HKEY root, const std::string &key, const std::string &name, DWORD type,
+                                   const std::string &data, const std::vector<std::string> &oldLines) {
+    if (!SetRegData(root, key, name, type, data)) return false;
+    int typeCode = type == REG_EXPAND_SZ ? 1 : type == REG_MULTI_SZ ? 2 : type == REG_DWORD ? 3 : type == REG_BINARY ? 4 : 0;
+    Line("RegDB Key: " + key);
+    Line("RegDB Val: (new)");
+    Line("RegDB Name: " + name);
+    Line("RegDB Type: " + std::to_string(typeCode));
+    Line("RegDB Root: " + std::to_string(RootCode(root)));
+    for (const std::string &old : oldLines) Line("RegDB Old: " + old);
+    return true;
+}
+
+bool ProductInstall::RegTree(HKEY root, const std::string &key) {
+    if (!SetRegText(root, key, "Top", "tree") || !SetRegText(root, key + "\\Deeper\\Deepest", "Bottom", "tree"))
+        return false;
+    Line("RegDB Tree: " + key);
+    Line("RegDB Root: " + std::to_string(RootCode(root)));
+    return true;
+}
+
+void ProductInstall::Execute(const std::string &command, const std::string &name) {
+    Line("Execute Path: " + command);
+    if (!name.empty()) Line("Execute Name: " + name);
+}
+
+void ProductInstall::Service(const std::string &name) { Line("Create Service: " + name); }
+
+void ProductInstall::Icon(const std::string &group, const std::string &name, const std::string &command) {
+    Line("Icon Group: " + group);
+    Line("Icon Name: " + name);
+    Line("Icon Cmd: " + command);
+}
+
 bool ProductInstall::Save() const { return WriteTextFile(logPath_, log_); }
 
 int RootCode(HKEY root) {
@@ -123,6 +164,30 @@ std::string RegText(HKEY root, const std::string &key, const std::string &name, 
     if (present) *present = true;
     data[size] = '\0';
     return std::string(data);
+}
+
+bool SetRegData(HKEY root, const std::string &key, const std::string &name, DWORD type, const std::string &data) {
+    HKEY handle;
+    if (RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &handle, nullptr)) return false;
+    bool ok = RegSetValueExA(handle, name.c_str(), 0, type, reinterpret_cast<const BYTE *>(data.data()),
+                             static_cast<DWORD>(data.size())) == ERROR_SUCCESS;
+    RegCloseKey(handle);
+    return ok;
+}
+
+std::string RegData(HKEY root, const std::string &key, const std::string &name, DWORD *type) {
+    *type = REG_NONE;
+    HKEY handle;
+    if (RegOpenKeyExA(root, key.c_str(), 0, KEY_QUERY_VALUE, &handle)) return std::string();
+    char data[1024];
+    DWORD size = sizeof data;
+    LONG result = RegQueryValueExA(handle, name.c_str(), nullptr, type, reinterpret_cast<BYTE *>(data), &size);
+    RegCloseKey(handle);
+    if (result != ERROR_SUCCESS) {
+        *type = REG_NONE;
+        return std::string();
+    }
+    return std::string(data, size);
 }
 
 bool RegKeyExists(HKEY root, const std::string &key) {

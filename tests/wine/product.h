@@ -20,6 +20,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 namespace e2e {
 
@@ -39,6 +40,16 @@ public:
     bool NewRegValue(HKEY root, const std::string &key, const std::string &name, const std::string &value);
     bool ChangeRegValue(HKEY root, const std::string &key, const std::string &name, const std::string &value,
                         const std::string &oldValue);
+    // A folder with one file in it, recorded as a tree the uninstall removes whole ("File Tree: ").
+    bool FileTree(const std::string &directory, const std::string &fileName);
+    // A value of any type the installation changed; oldLines are the "RegDB Old: " texts.
+    bool ChangeRegData(HKEY root, const std::string &key, const std::string &name, DWORD type,
+                       const std::string &data, const std::vector<std::string> &oldLines);
+    // A key with a subkey and a value in each, recorded as a tree ("RegDB Tree: ").
+    bool RegTree(HKEY root, const std::string &key);
+    void Execute(const std::string &command, const std::string &name);  // "Execute Path: "
+    void Service(const std::string &name);                              // "Create Service: "
+    void Icon(const std::string &group, const std::string &name, const std::string &command);
     bool Save() const;
 
 private:
@@ -50,6 +61,9 @@ private:
 int RootCode(HKEY root);
 bool SetRegText(HKEY root, const std::string &key, const std::string &name, const std::string &value);
 std::string RegText(HKEY root, const std::string &key, const std::string &name, bool *present = nullptr);
+// Registry data of any type; RegData gives the bytes and the type (REG_NONE when absent).
+bool SetRegData(HKEY root, const std::string &key, const std::string &name, DWORD type, const std::string &data);
+std::string RegData(HKEY root, const std::string &key, const std::string &name, DWORD *type);
 bool RegKeyExists(HKEY root, const std::string &key);
 bool RemoveRegTree(HKEY root, const std::string &key);
 std::string IniText(const std::string &path, const std::string &section, const std::string &key);

@@ -110,7 +110,7 @@ demo_show() {
     local key
     for key in 'HKLM\Software\Korvel' 'HKCU\Software\Korvel'; do
         echo "registry $key:"
-        "$WINE64" reg query "$key" /s 2>/dev/null | tr -d '\r' | grep -v '^$' | sed 's/^/  /' || echo "  (no such key)"
+        "$WINE64" reg query "$key" /s 2>/dev/null | tr -d '\r' | grep -v '^$' | grep -v '^reg: ' | sed 's/^/  /' || echo "  (no such key)"
     done
 }
 

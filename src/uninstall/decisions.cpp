@@ -1,0 +1,112 @@
+#include "uninstall/decisions.h"
+
+#include <cstring>
+
+#include "base/text.h"
+#include "ui/pages.h"
+
+namespace {
+
+enum : size_t { STATUS_KEY_LIMIT = 48, STATUS_KEY_KEPT = 45 };
+
+bool IsAutomatic(const DriverRules &rules) { return rules.method == METHOD_AUTOMATIC; }
+
+}  // namespace
+
+DriverRules RulesOf(int32_t method, int32_t rollback, uint16_t sectionCount) {
+    DriverRules rules;
+    rules.method = method;
+    rules.rollback = method != METHOD_CUSTOM && rollback != 0;
+    rules.threshold = rules.rollback && sectionCount > 1 ? sectionCount : 1;
+    return rules;
+}
+
+bool IsChosen(const DriverRules &rules, int32_t selected) { return IsAutomatic(rules) || selected != 0; }
+
+bool IsToBeRestored(const FileItem &item, const DriverRules &rules) {
+    return rules.rollback && item.backupIndex == rules.threshold && item.backupPath[0] != '\0';
+}
+
+bool IsMarkedForRemoval(const FileItem &item, const DriverRules &rules) {
+    if (item.selected) return true;
+    return IsAutomatic(rules) && (item.removeByDefault || (rules.rollback && item.backupPath[0] != '\0'));
+}
+
+bool ChecksPrivateSharedCounter(const FileItem &item, const DriverRules &rules) {
+    return IsMarkedForRemoval(item, rules) && IsCurrent(item.copyIndex, rules.threshold) &&
+           IsCurrent(item.sharedCountIndex, rules.threshold);
+}
+
+bool ChecksSystemSharedCounter(const FileItem &item, const DriverRules &rules, bool newShell) {
+    return (item.selected || newShell) && IsCurrent(item.copyIndex, rules.threshold) &&
+           IsCurrent(item.sharedCountIndex, rules.threshold);
+}
+
+void SettleSharedOutcome(FileItem &item, int outcome, const DriverRules &rules, bool systemFile) {
+    if (outcome == SHARED_FILE_KEEP && !IsToBeRestored(item, rules)) item.path[0] = '\0';
+    if (outcome == SHARED_FILE_REMOVE && systemFile) item.selected = 1;
+}
+
+bool UnregistersBeforeRemoval(const FileItem &item, const DriverRules &rules) {
+    return !rules.rollback || (item.backupIndex == item.copyIndex && item.backupPath[0] == '\0');
+}
+
+bool IsRemovedInPhase(const FileItem &item, const DriverRules &rules, bool systemFile) {
+    if (item.path[0] == '\0' || !IsCurrent(item.copyIndex, rules.threshold)) return false;
+    if (item.selected || IsToBeRestored(item, rules)) return true;
+    return !systemFile && IsAutomatic(rules) && item.removeByDefault;
+}
+
+bool RestoreRequested(const FileItem &item, const DriverRules &rules) {
+    return rules.rollback && item.backupIndex == rules.threshold;
+}
+
+bool IsRegisteredAgain(const FileItem &item, const DriverRules &rules) {
+    return rules.rollback && item.path[0] != '\0' && item.backupPath[0] != '\0' &&
+           item.backupIndex == rules.threshold && IsCurrent(item.copyIndex, rules.threshold) &&
+           IsCurrent(item.selfRegisterIndex, rules.threshold);
+}
+
+bool IsEditedFileRestored(const EditedFileItem &item, const DriverRules &rules, bool backupExists) {
+    return rules.rollback && IsCurrent(item.index, rules.threshold) && backupExists;
+}
+
+bool IsFullDirectoryRemoval(const DirectoryItem &item, const DriverRules &rules) {
+    return rules.method == METHOD_CUSTOM || IsCurrent(item.treeIndex, rules.threshold);
+}
+
+bool CutDirectoryPath(char *path) {
+    size_t length = strlen(path);
+    if (length > 0 && path[length - 1] == '\\') path[--length] = '\0';
+    if (length == 0 || (length == 2 && path[1] == ':')) return false;
+    if (path[0] == '\\' && path[1] == '\\') {
+        // "\\server\share" is the root of a network drive: it needs a third backslash to go deeper.
+        const char *share = strchr(path + 2, '\\');
+        return share && strchr(share + 1, '\\');
+    }
+    return true;
+}
+
+void AppendStatusKey(char *buffer, size_t size, const char *key) {
+    std::string_view text(key);
+    if (text.size() <= STATUS_KEY_LIMIT) {
+        AppendText(buffer, size, text);
+        return;
+    }
+    AppendText(buffer, size, text.substr(0, STATUS_KEY_KEPT));
+    AppendText(buffer, size, "...");
+}
+
+LogOutcome LogOutcomeOf(const DriverRules &rules, bool cancelled, int32_t lastSectionOffset) {
+    // After a cancel the last installation is only partly undone: its records must stay readable
+    // for the next run, in a rollback as in an ordinary uninstall.
+    if (cancelled || rules.method != METHOD_AUTOMATIC) return LOG_KEEP;
+    if (!rules.rollback || lastSectionOffset <= 0) return LOG_REMOVE;
+    return LOG_CUT;
+}
+
+int32_t ProgressTotalOf(const CountedLists &c) {
+    int32_t total = c.services + c.iniEdits + c.iniFiles + c.icons + c.directories + c.regEdits + c.regTrees +
+                    c.systemFiles + c.regKeys + c.privateFiles;
+    return total > 0 ? total : 1;
+}

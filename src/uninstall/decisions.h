@@ -1,0 +1,88 @@
+// The uninstall driver's decisions: which records a phase acts on and how, over plain records.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "log/model.h"
+#include "uninstall/shared.h"
+
+// What every decision depends on besides the record itself.
+struct DriverRules {
+    int32_t method;          // METHOD_AUTOMATIC or METHOD_CUSTOM
+    bool rollback;           // rollback mode: only the last installation is undone
+    InstallIndex threshold;  // a record is current when its index is at least this
+};
+
+// RulesOf - the rules of a run: custom mode never rolls back; the threshold is the section count in
+// rollback mode (never below 1) and 1 otherwise.
+DriverRules RulesOf(int32_t method, int32_t rollback, uint16_t sectionCount);
+
+// IsChosen - whether a record of the lists the user selects from is acted on: always in automatic
+// mode, otherwise when it is selected.
+bool IsChosen(const DriverRules &rules, int32_t selected);
+
+// IsToBeRestored - whether the last installation made the backup of this file, so that a rollback
+// puts it back.
+bool IsToBeRestored(const FileItem &item, const DriverRules &rules);
+
+// IsMarkedForRemoval - whether a private file goes through the shared counter check: selected, or
+// in automatic mode removed by default or backed up for a rollback.
+bool IsMarkedForRemoval(const FileItem &item, const DriverRules &rules);
+
+// ChecksPrivateSharedCounter / ChecksSystemSharedCounter - whether the shared counter of a file is
+// looked at before the removal phases (private: marked and current; system: current and selected,
+// or any current one on a new shell).
+bool ChecksPrivateSharedCounter(const FileItem &item, const DriverRules &rules);
+bool ChecksSystemSharedCounter(const FileItem &item, const DriverRules &rules, bool newShell);
+
+// SettleSharedOutcome - what the counter check's outcome does to the record: keep empties its path
+// (no later phase touches the file) unless it is to be restored; remove selects a system file.
+void SettleSharedOutcome(FileItem &item, int outcome, const DriverRules &rules, bool systemFile);
+
+// UnregistersBeforeRemoval - whether the file's registration and device line go with it: always in
+// an ordinary uninstall; in a rollback only when the last installation brought the file first.
+bool UnregistersBeforeRemoval(const FileItem &item, const DriverRules &rules);
+
+// IsRemovedInPhase - whether the file removal phase acts on the record. A private file goes when
+// selected or, in automatic mode, by default or for a restore; a system file only when selected or
+// for a restore.
+bool IsRemovedInPhase(const FileItem &item, const DriverRules &rules, bool systemFile);
+
+// RestoreRequested - whether the removal puts the last installation's backup back.
+bool RestoreRequested(const FileItem &item, const DriverRules &rules);
+
+// IsRegisteredAgain - whether a restored file registers itself again after a rollback.
+bool IsRegisteredAgain(const FileItem &item, const DriverRules &rules);
+
+// IsEditedFileRestored - whether a rollback puts an edited file's backup back (backupExists: the
+// backup copy is on disk).
+bool IsEditedFileRestored(const EditedFileItem &item, const DriverRules &rules, bool backupExists);
+
+// IsFullDirectoryRemoval - whether a directory goes with everything in it (custom mode, or a tree the
+// installation made) rather than only where it is empty.
+bool IsFullDirectoryRemoval(const DirectoryItem &item, const DriverRules &rules);
+
+// CutDirectoryPath - removes the trailing backslash of a directory record's path in place. Returns
+// false when what remains is no directory the uninstall may remove: empty, a drive ("C:", "C:\") or
+// the share of a network path ("\\server\share").
+bool CutDirectoryPath(char *path);
+
+// AppendStatusKey - appends a registry key to a status line: a key over 48 characters as its first
+// 45 and "...".
+void AppendStatusKey(char *buffer, size_t size, const char *key);
+
+// What becomes of the install log at the end.
+enum LogOutcome : int { LOG_KEEP, LOG_REMOVE, LOG_CUT };
+
+// LogOutcomeOf - automatic mode removes the log unless cancelled; a rollback cuts it back to the
+// previous installation (removes it when there was none) unless cancelled; custom mode keeps it.
+LogOutcome LogOutcomeOf(const DriverRules &rules, bool cancelled, int32_t lastSectionOffset);
+
+// The record counts the progress total is made of.
+struct CountedLists {
+    int32_t services, iniEdits, iniFiles, icons, directories, regEdits, regTrees, systemFiles, regKeys,
+        privateFiles;
+};
+
+// ProgressTotalOf - the number of records the counted phases walk, or 1 when there are none.
+int32_t ProgressTotalOf(const CountedLists &counts);

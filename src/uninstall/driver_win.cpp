@@ -1,0 +1,390 @@
+// The uninstall driver: eighteen phases over the item lists, in a fixed order. Which record a phase
+// acts on is decided in decisions.cpp; the actions are the engine's, the display the wizard's.
+#include "uninstall/driver.h"
+
+#include <windows.h>
+
+#include <cstring>
+
+#include "base/messages.h"
+#include "base/paths.h"
+#include "base/runstate.h"
+#include "base/sizes.h"
+#include "base/text.h"
+#include "engine/dbengine.h"
+#include "engine/devices.h"
+#include "engine/files.h"
+#include "engine/progman.h"
+#include "engine/registry.h"
+#include "engine/selfreg.h"
+#include "engine/services.h"
+#include "log/model.h"
+#include "ui/pages.h"
+#include "ui/progress.h"
+#include "uninstall/decisions.h"
+#include "uninstall/restore.h"
+#include "uninstall/shared.h"
+
+namespace {
+
+enum : size_t { SLOT_TEXT_SIZE = 64 };  // a status text: 63 characters and the terminator
+enum : uint32_t { SERVICE_PAUSE_MS = 3500 };
+
+// The status texts, loaded once at entry, in this order.
+enum Slot : int {
+    SLOT_FILE, SLOT_SYSTEM_FILE, SLOT_DIRECTORY, SLOT_EMPTY_DIRECTORIES, SLOT_INI_FILE, SLOT_INI_EDIT,
+    SLOT_REG_KEY, SLOT_REG_EDIT, SLOT_ICON, SLOT_SELF_UNREGISTER, SLOT_SUBSYSTEM, SLOT_REG_TREE,
+    SLOT_PROGRAM, SLOT_SERVICE, SLOT_COUNT
+};
+constexpr int kSlotMessages[SLOT_COUNT] = {
+    MSG_STATUS_FILE, MSG_STATUS_SYSTEM_FILE, MSG_STATUS_DIRECTORY, MSG_STATUS_EMPTY_DIRECTORIES,
+    MSG_STATUS_INI_FILE, MSG_STATUS_INI_EDIT, MSG_STATUS_REG_KEY, MSG_STATUS_REG_EDIT, MSG_STATUS_ICON,
+    MSG_STATUS_SELF_UNREGISTER, MSG_STATUS_SUBSYSTEM, MSG_STATUS_REG_TREE, MSG_STATUS_PROGRAM,
+    MSG_STATUS_SERVICE,
+};
+
+struct DriverState {
+    DriverRules rules;
+    const char *logPath;
+    char slots[SLOT_COUNT][SLOT_TEXT_SIZE];  // a longer text from the settings file is cut to 63
+    char line[LONG_TEXT_SIZE];               // the status line being composed
+    STARTUPINFOA startupInfo;                // the same for every external program
+};
+DriverState driver;
+
+bool Cancelled() { return runState.cancelled != 0; }
+bool Current(InstallIndex index) { return IsCurrent(index, driver.rules.threshold); }
+bool Chosen(int32_t selected) { return IsChosen(driver.rules, selected); }
+
+// Status lines: the slot text followed by the item's text, whole, as a shortened path or as a cut key.
+void ShowText(Slot slot, const char *text) {
+    CopyText(driver.line, driver.slots[slot]);
+    AppendText(driver.line, text);
+    ShowStatus(driver.line);
+}
+
+void ShowPath(Slot slot, const char *path) {
+    CopyText(driver.line, driver.slots[slot]);
+    ShortenPathForDisplay(driver.line, sizeof driver.line, path);
+    ShowStatus(driver.line);
+}
+
+void ShowKey(Slot slot, const char *key) {
+    CopyText(driver.line, driver.slots[slot]);
+    AppendStatusKey(driver.line, sizeof driver.line, key);
+    ShowStatus(driver.line);
+}
+
+// How a phase walks its list.
+enum Order : int { FIRST_TO_LAST, LAST_TO_FIRST };
+enum : int { NOT_TESTED = 0, CANCEL_TESTED = 1 };
+enum : int { NOT_COUNTED = 0, COUNTED = 1 };
+
+// Calls act on every record of the list in the order given. A cancel-tested walk ends before the
+// first record that finds cancelled set; a counted walk advances the done counter after each record
+// it reaches. Returns false when a cancel ended the walk.
+template <typename Item>
+bool WalkList(const ItemList<Item> &list, Order order, int cancelTested, int counted,
+              void (*act)(Item *item, int32_t position)) {
+    for (int32_t n = 0; n < list.count; ++n) {
+        int32_t position = order == FIRST_TO_LAST ? n : list.count - 1 - n;
+        if (cancelTested && Cancelled()) return false;
+        act(list.items[position], position);
+        if (counted) ++progressState.done;
+    }
+    return true;
+}
+
+// The self-registration helper leaves the file's directory current; the drive's root is made
+// current again, so that no directory the uninstall removes later is held.
+void SelfRegister(const char *path, bool registration) {
+    SelfRegisterFile(driver.slots[SLOT_SELF_UNREGISTER], path, registration, ShowStatus);
+    SetCurrentDirectoryA("\\");
+}
+
+// Entry ------------------------------------------------------------------------------------------
+
+void Enter(const char *logPath) {
+    driver.rules = RulesOf(wizardState.method, runState.rollback, readerResults.sectionCount);
+    runState.rollback = driver.rules.rollback ? 1 : 0;
+    driver.logPath = logPath;
+    for (int slot = 0; slot < SLOT_COUNT; ++slot)
+        LoadMessageText(runState.instance, kSlotMessages[slot], driver.slots[slot], SLOT_TEXT_SIZE);
+    progressState.done = 0;
+    progressState.total = ProgressTotalOf(CountedLists{
+        ServiceList.count, IniEditList.count, IniFileList.count, IconList.count, DirectoryList.count,
+        RegEditList.count, RegTreeList.count, SystemFileList.count, RegKeyList.count, PrivateFileList.count});
+    ZeroMemory(&driver.startupInfo, sizeof driver.startupInfo);
+    driver.startupInfo.cb = sizeof driver.startupInfo;
+}
+
+// Phases 1 to 6: start, external programs, services, database engine, INI files and entries ----------
+
+bool StartProgress() {
+    BeginProgress();
+    return true;
+}
+
+void RunListedProgram(ProgramItem *item, int32_t) {
+    if (!Chosen(item->selected) || !Current(item->index)) return;
+    // Short names: the command line then holds no blank inside the program's path. A line too long
+    // to normalise is started as written.
+    if (strchr(item->program, '\\')) NormalizePath(item->program, sizeof item->program, false);
+    ShowText(SLOT_PROGRAM, item->name[0] ? item->name : item->program);
+    PROCESS_INFORMATION process;
+    if (!CreateProcessA(nullptr, item->program, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &driver.startupInfo, &process))
+        return;  // a program that does not start is passed over without a word
+    WaitForSingleObject(process.hProcess, INFINITE);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+}
+
+bool RunPrograms() {
+    WalkList(ProgramList, FIRST_TO_LAST, CANCEL_TESTED, NOT_COUNTED, RunListedProgram);
+    return true;
+}
+
+void DeleteListedService(ServiceItem *item, int32_t) {
+    if (!Chosen(item->selected) || !Current(item->index)) return;
+    ShowText(SLOT_SERVICE, item->name);
+    RemoveService(item->name);
+    WaitWithMessages(SERVICE_PAUSE_MS);
+}
+
+bool DeleteServices() {
+    WalkList(ServiceList, FIRST_TO_LAST, CANCEL_TESTED, COUNTED, DeleteListedService);
+    return true;
+}
+
+// Abort at the database server prompt ends the whole uninstall before anything else changes.
+bool RemoveSubSystem() {
+    if (!subSystem.name || !Chosen(subSystem.selected)) return true;
+    ShowText(SLOT_SUBSYSTEM, subSystem.name);
+    return RemoveDatabaseEngine() != 1;
+}
+
+void DeleteIniFile(IniFileItem *item, int32_t) {
+    if (!Chosen(item->selected) || !Current(item->index)) return;
+    ShowText(SLOT_INI_FILE, item->path);
+    RemoveIniFile(item);
+}
+
+bool DeleteIniFiles() {
+    WalkList(IniFileList, FIRST_TO_LAST, CANCEL_TESTED, COUNTED, DeleteIniFile);
+    return true;
+}
+
+void RestoreIniEdit(IniEditItem *item, int32_t) {
+    if (!Chosen(item->selected) || !Current(item->index) || !FileExists(item->file)) return;
+    ShowText(SLOT_INI_EDIT, item->file);
+    RestoreIniEntry(item, driver.rules.rollback);  // the file was just seen: a vanished one is fine
+}
+
+bool RestoreIniEdits() {
+    WalkList(IniEditList, FIRST_TO_LAST, CANCEL_TESTED, COUNTED, RestoreIniEdit);
+    return true;
+}
+
+// Phases 7 to 12: files --------------------------------------------------------------------------
+
+void RestoreEditedFile(EditedFileItem *item, int32_t) {
+    if (!IsEditedFileRestored(*item, driver.rules, FileExists(item->backupPath))) return;
+    RemoveOrRestoreFile(item->path, item->backupPath, true);
+}
+
+bool RestoreEditedFiles() {
+    if (driver.rules.rollback) WalkList(EditedFileList, FIRST_TO_LAST, NOT_TESTED, NOT_COUNTED, RestoreEditedFile);
+    return true;
+}
+
+// Unregistration and the device line go before the file, under the file's own index conditions.
+void UnregisterFile(FileItem *item) {
+    if (!UnregistersBeforeRemoval(*item, driver.rules)) return;
+    if (Current(item->selfRegisterIndex)) SelfRegister(item->path, false);
+    if (Current(item->deviceIndex)) RemoveDeviceLine(item->path);
+}
+
+void PreparePrivateFile(FileItem *item, int32_t) {
+    if (!IsMarkedForRemoval(*item, driver.rules) || !Current(item->copyIndex)) return;
+    int outcome = Current(item->sharedCountIndex) ? CheckSharedFile(item->path) : SHARED_FILE_NOT_COUNTED;
+    SettleSharedOutcome(*item, outcome, driver.rules, false);
+    if (outcome != SHARED_FILE_KEEP) UnregisterFile(item);
+}
+
+bool PreparePrivateFiles() {
+    WalkList(PrivateFileList, LAST_TO_FIRST, NOT_TESTED, NOT_COUNTED, PreparePrivateFile);
+    return true;
+}
+
+void PrepareSystemFile(FileItem *item, int32_t) {
+    if (!Current(item->copyIndex)) return;
+    if (ChecksSystemSharedCounter(*item, driver.rules, runState.newShell != 0))
+        SettleSharedOutcome(*item, CheckSharedFile(item->path), driver.rules, true);
+    if (item->selected && item->path[0]) UnregisterFile(item);
+}
+
+bool PrepareSystemFiles() {
+    WalkList(SystemFileList, LAST_TO_FIRST, NOT_TESTED, NOT_COUNTED, PrepareSystemFile);
+    return true;
+}
+
+void RemoveListedFile(FileItem *item, bool systemFile) {
+    if (!IsRemovedInPhase(*item, driver.rules, systemFile)) return;
+    // 0 only for a refused wildcard pattern over a protected directory: nothing was removed.
+    if (RemoveOrRestoreFile(item->path, item->backupPath, RestoreRequested(*item, driver.rules)))
+        ShowPath(systemFile ? SLOT_SYSTEM_FILE : SLOT_FILE, item->path);
+}
+
+void RemovePrivateFile(FileItem *item, int32_t) { RemoveListedFile(item, false); }
+void RemoveSystemFile(FileItem *item, int32_t) { RemoveListedFile(item, true); }
+
+bool RemovePrivateFiles() {
+    WalkList(PrivateFileList, FIRST_TO_LAST, CANCEL_TESTED, COUNTED, RemovePrivateFile);
+    return true;
+}
+
+bool RemoveSystemFiles() {
+    WalkList(SystemFileList, FIRST_TO_LAST, CANCEL_TESTED, COUNTED, RemoveSystemFile);
+    return true;
+}
+
+void RegisterRestoredFile(FileItem *item, int32_t) {
+    if (IsRegisteredAgain(*item, driver.rules)) SelfRegister(item->path, true);
+}
+
+bool RegisterRestoredFiles() {
+    if (!driver.rules.rollback) return true;
+    if (WalkList(PrivateFileList, FIRST_TO_LAST, CANCEL_TESTED, NOT_COUNTED, RegisterRestoredFile))
+        WalkList(SystemFileList, FIRST_TO_LAST, CANCEL_TESTED, NOT_COUNTED, RegisterRestoredFile);
+    return true;
+}
+
+// Phase 13: the install log ------------------------------------------------------------------------
+
+// Cuts the log just before the line that opened the last installation.
+void CutLog(int32_t length) {
+    HANDLE log = CreateFileA(driver.logPath, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (log == INVALID_HANDLE_VALUE) return;  // a log that cannot be opened stays as it is
+    // A log that is no longer than the cut (changed since it was read) is never lengthened.
+    DWORD size = GetFileSize(log, nullptr);
+    if (size != INVALID_FILE_SIZE && static_cast<DWORD>(length) < size &&
+        SetFilePointer(log, length, nullptr, FILE_BEGIN) == static_cast<DWORD>(length))
+        SetEndOfFile(log);
+    CloseHandle(log);
+}
+
+bool SettleLog() {
+    switch (LogOutcomeOf(driver.rules, Cancelled(), readerResults.lastSectionOffset)) {
+    case LOG_REMOVE: RemoveFile(driver.logPath); break;
+    case LOG_CUT: CutLog(readerResults.lastSectionOffset); break;
+    case LOG_KEEP: break;
+    }
+    return true;
+}
+
+// Phases 14 to 18: directories, registry, icons -----------------------------------------------------
+
+void RemoveListedDirectory(DirectoryItem *item, int32_t) {
+    if (!Chosen(item->selected) || !Current(item->index)) return;
+    bool full = IsFullDirectoryRemoval(*item, driver.rules);
+    // A drive or a share is never removed, whatever a log says.
+    if (!CutDirectoryPath(item->path)) return;
+    ShowPath(full ? SLOT_DIRECTORY : SLOT_EMPTY_DIRECTORIES, item->path);
+    RemoveDirectoryTree(item->path, full);
+}
+
+bool RemoveDirectories() {
+    SetCurrentDirectoryA("\\");  // a current directory inside one of them would keep it
+    WalkList(DirectoryList, FIRST_TO_LAST, CANCEL_TESTED, COUNTED, RemoveListedDirectory);
+    return true;
+}
+
+void RestoreRegEdit(RegEditItem *item, int32_t) {
+    if (!Chosen(item->selected) || !Current(item->index)) return;
+    ShowKey(SLOT_REG_EDIT, item->key);
+    RestoreRegistryValue(item, driver.rules.rollback);
+}
+
+bool RestoreRegEdits() {
+    WalkList(RegEditList, FIRST_TO_LAST, CANCEL_TESTED, COUNTED, RestoreRegEdit);
+    return true;
+}
+
+void RemoveRegKey(RegKeyItem *item, int32_t) {
+    if (!Chosen(item->selected) || !Current(item->index)) return;
+    ShowKey(SLOT_REG_KEY, item->key);
+    RemoveRegistryKey(item);
+}
+
+bool RemoveRegKeys() {
+    WalkList(RegKeyList, LAST_TO_FIRST, CANCEL_TESTED, COUNTED, RemoveRegKey);
+    return true;
+}
+
+void RemoveRegTree(RegTreeItem *item, int32_t) {
+    if (!Chosen(item->selected) || !Current(item->index)) return;
+    ShowKey(SLOT_REG_TREE, item->key);
+    DeleteRegistryTree(item->key, item->root);
+}
+
+// A cancel found here ends the driver: no icon is removed after it.
+bool RemoveRegTrees() {
+    return WalkList(RegTreeList, LAST_TO_FIRST, CANCEL_TESTED, COUNTED, RemoveRegTree) && !Cancelled();
+}
+
+bool iconActedOn;
+
+// The conversation with Program Manager is opened only for the first icon acted on.
+void RemoveIcon(IconItem *item, int32_t position) {
+    if (!Chosen(item->selected) || !Current(item->index)) return;
+    if (!iconActedOn) ConnectProgramManager();
+    iconActedOn = true;
+    ShowText(SLOT_ICON, item->name);
+    RemoveProgramManagerIcon(position);
+}
+
+bool RemoveIcons() {
+    iconActedOn = false;
+    WalkList(IconList, FIRST_TO_LAST, CANCEL_TESTED, COUNTED, RemoveIcon);
+    if (!iconActedOn) return true;
+    DisconnectProgramManager();
+    ShowStatus(nullptr);  // the bar's last step is painted before the DDE instance goes
+    UninitializeProgramManager();
+    return true;
+}
+
+// The phases in their order. A phase returns false when the driver ends there.
+struct Phase {
+    const char *what;
+    bool (*run)();
+};
+constexpr Phase kPhases[] = {
+    {"start", StartProgress},                      // 1
+    {"external programs", RunPrograms},            // 2
+    {"services", DeleteServices},                  // 3
+    {"database engine", RemoveSubSystem},          // 4
+    {"INI files", DeleteIniFiles},                 // 5
+    {"INI entries", RestoreIniEdits},              // 6
+    {"edited files", RestoreEditedFiles},          // 7
+    {"private files: counters", PreparePrivateFiles},  // 8
+    {"system files: counters", PrepareSystemFiles},    // 9
+    {"private files", RemovePrivateFiles},         // 10
+    {"system files", RemoveSystemFiles},           // 11
+    {"registration of restored files", RegisterRestoredFiles},  // 12
+    {"install log", SettleLog},                    // 13
+    {"directories", RemoveDirectories},            // 14
+    {"registry values", RestoreRegEdits},          // 15
+    {"registry keys", RemoveRegKeys},              // 16
+    {"registry trees", RemoveRegTrees},            // 17
+    {"icons", RemoveIcons},                        // 18
+};
+static_assert(sizeof kPhases / sizeof kPhases[0] == 18, "eighteen phases");
+
+}  // namespace
+
+void PerformUninstall(const char *logPath) {
+    Enter(logPath);
+    for (const Phase &phase : kPhases)
+        if (!phase.run()) return;
+}

@@ -1,0 +1,248 @@
+// The uninstall driver's decisions, row by row: which records a phase acts on, and how.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "base/text.h"
+#include "ui/pages.h"
+#include "uninstall/decisions.h"
+
+namespace {
+
+const DriverRules kAutomatic = {METHOD_AUTOMATIC, false, 1};
+const DriverRules kCustom = {METHOD_CUSTOM, false, 1};
+const DriverRules kRollback3 = {METHOD_AUTOMATIC, true, 3};
+
+// A file record with the given indexes (copy, backup, shared counter, self-registration).
+FileItem File(int32_t selected, int32_t removeByDefault, InstallIndex copy, InstallIndex backup,
+              const char *backupPath, InstallIndex shared = 0, InstallIndex selfRegister = 0) {
+    FileItem item = {};
+    CopyText(item.path, "C:\\APP\\A.DLL");
+    CopyText(item.backupPath, backupPath);
+    item.selected = selected;
+    item.removeByDefault = removeByDefault;
+    item.copyIndex = copy;
+    item.backupIndex = backup;
+    item.sharedCountIndex = shared;
+    item.selfRegisterIndex = selfRegister;
+    return item;
+}
+
+}  // namespace
+
+TEST(DriverRules, CustomNeverRollsBackAndTheThresholdFollowsTheMode) {
+    struct {
+        const char *context;
+        int32_t method, rollback;
+        uint16_t sections;
+        bool rollbackOut;
+        InstallIndex threshold;
+    } rows[] = {
+        {"automatic", METHOD_AUTOMATIC, 0, 3, false, 1},
+        {"automatic rollback of three", METHOD_AUTOMATIC, 1, 3, true, 3},
+        {"rollback of one section", METHOD_AUTOMATIC, 1, 1, true, 1},
+        {"custom with rollback set", METHOD_CUSTOM, 1, 3, false, 1},
+        {"rollback of a log without sections", METHOD_AUTOMATIC, 1, 0, true, 1},
+        {"highest section number", METHOD_AUTOMATIC, 1, 0xFFFF, true, 0xFFFF},
+    };
+    for (const auto &row : rows) {
+        DriverRules rules = RulesOf(row.method, row.rollback, row.sections);
+        EXPECT_EQ(rules.rollback, row.rollbackOut) << row.context;
+        EXPECT_EQ(rules.threshold, row.threshold) << row.context;
+        EXPECT_EQ(rules.method, row.method) << row.context;
+    }
+}
+
+TEST(DriverRules, ChosenAndCurrent) {
+    EXPECT_TRUE(IsChosen(kAutomatic, 0));
+    EXPECT_TRUE(IsChosen(kCustom, 1));
+    EXPECT_FALSE(IsChosen(kCustom, 0));
+    // Current: unsigned 16-bit comparison with the threshold.
+    struct {
+        InstallIndex index, threshold;
+        bool current;
+    } rows[] = {{1, 1, true}, {0, 1, false}, {2, 3, false}, {3, 3, true}, {0x8000, 3, true}, {0x7FFF, 3, true}};
+    for (const auto &row : rows)
+        EXPECT_EQ(IsCurrent(row.index, row.threshold), row.current) << row.index << " at " << row.threshold;
+}
+
+TEST(DriverRules, PrivateFilesMarkedRestoredAndRemoved) {
+    struct {
+        const char *context;
+        DriverRules rules;
+        FileItem item;
+        bool marked, restored, removed, restoreRequested, unregisters;
+    } rows[] = {
+        {"automatic, by default", kAutomatic, File(0, 1, 1, 0, ""), true, false, true, false, true},
+        {"automatic, not by default", kAutomatic, File(0, 0, 1, 0, ""), false, false, false, false, true},
+        {"custom, selected", kCustom, File(1, 0, 1, 0, ""), true, false, true, false, true},
+        {"custom, not selected", kCustom, File(0, 1, 1, 0, ""), false, false, false, false, true},
+        {"rollback, backup of the last section", kRollback3, File(0, 0, 3, 3, "C:\\B\\A.DLL"), true, true, true, true,
+         false},
+        {"rollback, backup of an earlier section", kRollback3, File(0, 0, 3, 2, "C:\\B\\A.DLL"), true, false, false,
+         false, false},
+        {"rollback, first installed by the last section", kRollback3, File(0, 1, 3, 3, ""), true, false, true, true,
+         true},
+        {"rollback, file of an earlier section", kRollback3, File(0, 1, 2, 0, ""), true, false, false, false, false},
+        {"rollback, reinstalled without backup", kRollback3, File(0, 1, 3, 0, ""), true, false, true, false, false},
+    };
+    for (const auto &row : rows) {
+        EXPECT_EQ(IsMarkedForRemoval(row.item, row.rules), row.marked) << row.context;
+        EXPECT_EQ(IsToBeRestored(row.item, row.rules), row.restored) << row.context;
+        EXPECT_EQ(IsRemovedInPhase(row.item, row.rules, false), row.removed) << row.context;
+        EXPECT_EQ(RestoreRequested(row.item, row.rules), row.restoreRequested) << row.context;
+        EXPECT_EQ(UnregistersBeforeRemoval(row.item, row.rules), row.unregisters) << row.context;
+    }
+}
+
+TEST(DriverRules, SystemFilesNeedASelectionOrARestore) {
+    struct {
+        const char *context;
+        DriverRules rules;
+        FileItem item;
+        bool removed;
+    } rows[] = {
+        {"automatic alone", kAutomatic, File(0, 1, 1, 0, ""), false},
+        {"selected", kAutomatic, File(1, 0, 1, 0, ""), true},
+        {"restored in a rollback", kRollback3, File(0, 0, 3, 3, "C:\\B\\S.DLL"), true},
+        {"selected, earlier section", kRollback3, File(1, 0, 2, 0, ""), false},
+    };
+    for (const auto &row : rows) EXPECT_EQ(IsRemovedInPhase(row.item, row.rules, true), row.removed) << row.context;
+    FileItem emptied = File(1, 1, 1, 0, "");
+    emptied.path[0] = '\0';
+    EXPECT_FALSE(IsRemovedInPhase(emptied, kAutomatic, false)) << "a kept file has an empty path";
+}
+
+TEST(DriverRules, SharedCounterCheckAndItsOutcome) {
+    // Private files: marked and the counter of a current section.
+    EXPECT_TRUE(ChecksPrivateSharedCounter(File(0, 1, 1, 0, "", 1), kAutomatic));
+    EXPECT_FALSE(ChecksPrivateSharedCounter(File(0, 1, 1, 0, "", 0), kAutomatic)) << "not counted";
+    EXPECT_FALSE(ChecksPrivateSharedCounter(File(0, 0, 1, 0, "", 1), kCustom)) << "not marked";
+    EXPECT_FALSE(ChecksPrivateSharedCounter(File(0, 1, 3, 0, "", 2), kRollback3)) << "counter of an earlier section";
+    // System files: selected, or any current one on a new shell.
+    EXPECT_TRUE(ChecksSystemSharedCounter(File(0, 0, 1, 0, "", 1), kAutomatic, true));
+    EXPECT_FALSE(ChecksSystemSharedCounter(File(0, 0, 1, 0, "", 1), kAutomatic, false));
+    EXPECT_TRUE(ChecksSystemSharedCounter(File(1, 0, 1, 0, "", 1), kCustom, false));
+
+    struct {
+        const char *context;
+        DriverRules rules;
+        FileItem item;
+        int outcome;
+        bool system;
+        bool pathKept;
+        int32_t selected;
+    } rows[] = {
+        {"keep", kAutomatic, File(0, 1, 1, 0, ""), SHARED_FILE_KEEP, false, false, 0},
+        {"keep, to be restored", kRollback3, File(0, 0, 3, 3, "C:\\B\\A.DLL"), SHARED_FILE_KEEP, false, true, 0},
+        {"keep, backup of an earlier section", kRollback3, File(0, 0, 3, 2, "C:\\B\\A.DLL"), SHARED_FILE_KEEP, false, false,
+         0},
+        {"remove, system file", kAutomatic, File(0, 0, 1, 0, ""), SHARED_FILE_REMOVE, true, true, 1},
+        {"remove, private file", kAutomatic, File(0, 1, 1, 0, ""), SHARED_FILE_REMOVE, false, true, 0},
+        {"not counted", kAutomatic, File(0, 0, 1, 0, ""), SHARED_FILE_NOT_COUNTED, true, true, 0},
+    };
+    for (auto row : rows) {
+        SettleSharedOutcome(row.item, row.outcome, row.rules, row.system);
+        EXPECT_EQ(row.item.path[0] != '\0', row.pathKept) << row.context << ": path \"" << row.item.path << "\"";
+        EXPECT_EQ(row.item.selected, row.selected) << row.context;
+    }
+}
+
+TEST(DriverRules, RegistrationAndEditedFilesInARollback) {
+    EXPECT_TRUE(IsRegisteredAgain(File(0, 0, 3, 3, "C:\\B\\A.DLL", 0, 3), kRollback3));
+    EXPECT_FALSE(IsRegisteredAgain(File(0, 0, 3, 3, "C:\\B\\A.DLL", 0, 2), kRollback3)) << "registered earlier";
+    EXPECT_FALSE(IsRegisteredAgain(File(0, 0, 3, 3, "", 0, 3), kRollback3)) << "no backup";
+    EXPECT_FALSE(IsRegisteredAgain(File(0, 0, 1, 1, "C:\\B\\A.DLL", 0, 1), kAutomatic)) << "no rollback";
+
+    EditedFileItem edited = {};
+    edited.index = 3;
+    EXPECT_TRUE(IsEditedFileRestored(edited, kRollback3, true));
+    EXPECT_FALSE(IsEditedFileRestored(edited, kRollback3, false)) << "backup gone";
+    EXPECT_FALSE(IsEditedFileRestored(edited, kAutomatic, true)) << "only in a rollback";
+    edited.index = 2;
+    EXPECT_FALSE(IsEditedFileRestored(edited, kRollback3, true)) << "earlier section";
+}
+
+TEST(DriverRules, DirectoriesFullOrEmptyAndTheirPaths) {
+    DirectoryItem tree = {};
+    tree.treeIndex = 1;
+    DirectoryItem own = {};  // the log's own directory: no tree index
+    own.index = OWN_DIRECTORY_INDEX;
+    EXPECT_TRUE(IsFullDirectoryRemoval(tree, kAutomatic));
+    EXPECT_FALSE(IsFullDirectoryRemoval(own, kAutomatic));
+    EXPECT_TRUE(IsFullDirectoryRemoval(own, kCustom));
+    EXPECT_TRUE(IsCurrent(own.index, 3)) << "the own directory is current in every rollback";
+
+    struct {
+        const char *path;
+        bool removable;
+        const char *cut;
+    } rows[] = {
+        {"C:\\APP\\", true, "C:\\APP"},
+        {"C:\\APP\\DATA\\", true, "C:\\APP\\DATA"},
+        {"C:\\", false, "C:"},
+        {"C:", false, "C:"},
+        {"\\", false, ""},
+        {"", false, ""},
+        {"\\\\SERVER\\SHARE\\", false, "\\\\SERVER\\SHARE"},
+        {"\\\\SERVER\\SHARE\\KU\\", true, "\\\\SERVER\\SHARE\\KU"},
+    };
+    for (const auto &row : rows) {
+        char path[260];
+        CopyText(path, row.path);
+        EXPECT_EQ(CutDirectoryPath(path), row.removable) << "\"" << row.path << "\"";
+        EXPECT_STREQ(path, row.cut) << "\"" << row.path << "\"";
+    }
+}
+
+TEST(DriverRules, StatusKeysOverFortyEightCharactersAreCut) {
+    std::string of48(48, 'k'), of49(49, 'k'), of60 = "Software\\Korvel\\" + std::string(44, 'x');
+    struct {
+        std::string key;
+        std::string shown;
+    } rows[] = {
+        {"Software\\Korvel", "Software\\Korvel"},
+        {of48, of48},
+        {of49, std::string(45, 'k') + "..."},
+        {of60, of60.substr(0, 45) + "..."},
+    };
+    for (const auto &row : rows) {
+        char line[1024] = "Removing Registration Database Key:\r\n";
+        AppendStatusKey(line, sizeof line, row.key.c_str());
+        EXPECT_EQ(std::string(line), "Removing Registration Database Key:\r\n" + row.shown) << row.key.size();
+    }
+    // A small buffer is never written past.
+    char small[12];
+    memset(small, 0xbd, sizeof small);
+    small[0] = '\0';
+    AppendStatusKey(small, 10, of60.c_str());
+    EXPECT_STREQ(small, "Software\\");
+    EXPECT_EQ(static_cast<unsigned char>(small[10]), 0xbd);
+}
+
+TEST(DriverRules, WhatBecomesOfTheLog) {
+    struct {
+        const char *context;
+        DriverRules rules;
+        bool cancelled;
+        int32_t offset;
+        LogOutcome outcome;
+    } rows[] = {
+        {"automatic", kAutomatic, false, 0, LOG_REMOVE},
+        {"automatic, offset ignored", kAutomatic, false, 500, LOG_REMOVE},
+        {"automatic, cancelled", kAutomatic, true, 0, LOG_KEEP},
+        {"custom", kCustom, false, 0, LOG_KEEP},
+        {"rollback of one section", {METHOD_AUTOMATIC, true, 1}, false, 0, LOG_REMOVE},
+        {"rollback of three", kRollback3, false, 812, LOG_CUT},
+        {"rollback, cancelled", kRollback3, true, 812, LOG_KEEP},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(LogOutcomeOf(row.rules, row.cancelled, row.offset), row.outcome) << row.context;
+}
+
+TEST(DriverRules, ProgressTotalCountsTenLists) {
+    EXPECT_EQ(ProgressTotalOf(CountedLists{}), 1) << "empty lists";
+    EXPECT_EQ(ProgressTotalOf(CountedLists{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}), 55);
+    EXPECT_EQ(ProgressTotalOf(CountedLists{0, 0, 0, 0, 0, 0, 0, 0, 0, 4096}), 4096);
+}

@@ -1,0 +1,467 @@
+// The uninstall end to end: a product is installed into the prefix the way an installer does it, the
+// real KUNINST.EXE runs on its INSTALL.LOG as a user would run it, and the machine is then checked
+// item by item, including what the log does not name and must therefore still be there.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "driver.h"
+#include "product.h"
+#include "ui/dialog_ids.h"
+
+using namespace e2e;
+
+namespace {
+
+constexpr char kCaption[] = "Uninstall Korvel Driver Test";
+constexpr char kStatusService[] = "Deleting Service:\r\n";
+constexpr char kRestartQuestion[] =
+    "This uninstall must reboot your computer to replace files that were in-use. Press the OK button to reboot "
+    "your computer.";
+
+std::string Fixture(const char *built) { return WindowsPath(built); }
+
+// Copies a built fixture program into the product's folder under the given name.
+bool PlaceFixture(const char *built, const std::string &target) {
+    return CopyFileA(Fixture(built).c_str(), target.c_str(), FALSE) != 0;
+}
+
+// A small product: files, a data folder, a tree, INI files and entries, registry values of several
+// types, a created key, a registry tree and a program to run at uninstall time; plus things beside it
+// that the log does not name.
+struct Product {
+    const Sandbox &box;
+    std::string regKey;
+    ProductInstall install;
+
+    Product(const Sandbox &sandbox, const std::string &name)
+        : box(sandbox), regKey("Software\\KorvelDriverTest\\" + name),
+          install(sandbox.Path("APP\\INSTALL.LOG"), "Korvel Driver Test Installation") {
+        RemoveRegTree(HKEY_CURRENT_USER, regKey);
+    }
+    ~Product() { RemoveRegTree(HKEY_CURRENT_USER, regKey); }
+
+    std::string At(const std::string &relative) const { return box.Path(relative); }
+    std::string Ran() const { return At("RAN.TXT"); }
+
+    // What was on the machine before the installation, and what the user keeps there.
+    bool MachineBefore() {
+        return box.MakeDir("APP") && WriteTextFile(At("SHARED.INI"), "[Shared]\r\nOwner=Nobody\r\n") &&
+               WriteTextFile(At("OTHER.TXT"), "not the product's") &&
+               SetRegText(HKEY_CURRENT_USER, regKey + "\\Shared", "Owner", "Nobody") &&
+               SetRegData(HKEY_CURRENT_USER, regKey + "\\Shared", "Count", REG_DWORD, std::string("\x07\0\0\0", 4)) &&
+               SetRegData(HKEY_CURRENT_USER, regKey + "\\Shared", "Names", REG_MULTI_SZ,
+                          std::string("one\0two\0\0", 9)) &&
+               SetRegText(HKEY_CURRENT_USER, regKey + "\\Keep", "Mine", "user's") &&
+               SetRegText(HKEY_CURRENT_USER, regKey + "\\Shared", "Unlogged", "user's");
+    }
+
+    bool Install() {
+        return install.MakeDir(At("APP")) && install.CopyFile(At("APP\\APP.EXE"), "program") &&
+               PlaceFixture(KU_RECORD_RUN_FILE, At("APP\\CLEANUP.EXE")) && Recorded("File Copy: ", "APP\\CLEANUP.EXE") &&
+               install.MakeDir(At("APP\\DATA")) && install.CopyFile(At("APP\\DATA\\SAMPLE.DAT"), "sample") &&
+               install.FileTree(At("APP\\TREE"), "T.DAT") &&
+               install.NewIni(At("APP\\APP.INI"), "Options", "Colour", "Blue") &&
+               install.ChangeIni(At("SHARED.INI"), "Shared", "Owner", "App", "Nobody") &&
+               install.NewRegValue(HKEY_CURRENT_USER, regKey + "\\App\\Settings", "Version", "1.0") &&
+               install.ChangeRegValue(HKEY_CURRENT_USER, regKey + "\\Shared", "Owner", "App", "Nobody") &&
+               install.ChangeRegData(HKEY_CURRENT_USER, regKey + "\\Shared", "Count", REG_DWORD,
+                                     std::string("\x09\0\0\0", 4), {"7"}) &&
+               install.ChangeRegData(HKEY_CURRENT_USER, regKey + "\\Shared", "Names", REG_MULTI_SZ,
+                                     std::string("app\0\0", 5), {"one", "two"}) &&
+               install.RegTree(HKEY_CURRENT_USER, regKey + "\\Tree") && RunsAtUninstall() && install.Save();
+    }
+
+    bool Recorded(const std::string &keyword, const std::string &relative) {
+        install.Line(keyword + At(relative));
+        return true;
+    }
+
+    bool RunsAtUninstall() {
+        install.Execute(At("APP\\CLEANUP.EXE") + " " + Ran() + " /quiet", "Clean up");
+        return true;
+    }
+
+    // The user's own file inside the product's folder: the folder is emptied, never removed with it.
+    bool UserFileInside() { return WriteTextFile(At("APP\\NOTES.TXT"), "the user's notes"); }
+};
+
+// Everything of the product gone or put back; everything else still there.
+void ExpectUninstalled(const Product &p) {
+    for (const char *gone : {"APP\\APP.EXE", "APP\\CLEANUP.EXE", "APP\\DATA\\SAMPLE.DAT", "APP\\DATA", "APP\\TREE",
+                             "APP\\APP.INI", "APP\\INSTALL.LOG"})
+        EXPECT_FALSE(PathExists(p.At(gone))) << gone << " is still there";
+    EXPECT_TRUE(PathExists(p.At("APP"))) << "the log's own folder holds the user's file: it stays";
+    EXPECT_EQ(ReadTextFile(p.At("APP\\NOTES.TXT")), "the user's notes");
+    EXPECT_EQ(ReadTextFile(p.At("OTHER.TXT")), "not the product's");
+    EXPECT_EQ(IniText(p.At("SHARED.INI"), "Shared", "Owner"), "Nobody");
+
+    const std::string shared = p.regKey + "\\Shared";
+    EXPECT_EQ(RegText(HKEY_CURRENT_USER, shared, "Owner"), "Nobody");
+    DWORD type = REG_NONE;
+    EXPECT_EQ(RegData(HKEY_CURRENT_USER, shared, "Count", &type), std::string("\x07\0\0\0", 4));
+    EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD));
+    EXPECT_EQ(RegData(HKEY_CURRENT_USER, shared, "Names", &type), std::string("one\0two\0\0", 9));
+    EXPECT_EQ(type, static_cast<DWORD>(REG_MULTI_SZ));
+    EXPECT_EQ(RegText(HKEY_CURRENT_USER, shared, "Unlogged"), "user's");
+    EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, p.regKey + "\\App")) << "created key and its emptied parent";
+    EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, p.regKey + "\\Tree")) << "the tree with its subkeys";
+    EXPECT_EQ(RegText(HKEY_CURRENT_USER, p.regKey + "\\Keep", "Mine"), "user's");
+
+    std::string ran = ReadTextFile(p.Ran());
+    EXPECT_NE(ran.find("CLEANUP.EXE " + p.Ran() + " /quiet"), std::string::npos) << "ran: " << ran;
+    EXPECT_EQ(ran.find("\r\n"), ran.size() - 2) << "ran more than once: " << ran;
+}
+
+// The product exactly as installed (the program did not run, nothing was removed).
+void ExpectInstalled(const Product &p) {
+    for (const char *there : {"APP\\APP.EXE", "APP\\DATA\\SAMPLE.DAT", "APP\\TREE\\T.DAT", "APP\\APP.INI"})
+        EXPECT_TRUE(PathExists(p.At(there))) << there << " is gone";
+    EXPECT_EQ(IniText(p.At("SHARED.INI"), "Shared", "Owner"), "App");
+    EXPECT_EQ(RegText(HKEY_CURRENT_USER, p.regKey + "\\Shared", "Owner"), "App");
+    EXPECT_EQ(RegText(HKEY_CURRENT_USER, p.regKey + "\\App\\Settings", "Version"), "1.0");
+    EXPECT_TRUE(RegKeyExists(HKEY_CURRENT_USER, p.regKey + "\\Tree\\Deeper\\Deepest"));
+}
+
+// A run of the program on the product's log.
+struct UninstallRun {
+    Process process;
+    HWND wizard = nullptr;
+
+    bool Start(const Sandbox &box, const std::string &tail) {
+        std::string exe = box.AddProgram();
+        return !exe.empty() && process.Start(exe, tail, box.Dir());
+    }
+    bool WaitWizard() {
+        wizard = WaitForWindow(process.Id(), "#32770", kCaption);
+        if (!wizard)
+            for (HWND window : TopLevelWindows(process.Id()))
+                ADD_FAILURE() << "window instead of the wizard: " << ClassOf(window) << " \"" << WindowText(window)
+                              << "\"" << (IsShown(window) ? " shown" : " hidden");
+        DWORD code = 0;
+        if (!wizard) ADD_FAILURE() << "no wizard; ended: " << process.WaitExit(0, &code) << " code " << code;
+        return wizard != nullptr;
+    }
+    bool Exits(DWORD ms = kWaitMs) {
+        DWORD code = 1;
+        return process.WaitExit(ms, &code) && code == 0;
+    }
+    // Finish on the finish page; the uninstall runs then.
+    bool Finish() { return ItemText(wizard, IDC_NEXT) == "&Finish" && Click(wizard, IDC_NEXT); }
+};
+
+// Selects exactly the entries of the current list page whose text contains one of the names.
+void SelectOnly(HWND wizard, const std::vector<std::string> &names) {
+    HWND list = GetDlgItem(wizard, IDC_ITEM_LIST);
+    ASSERT_TRUE(Click(wizard, IDC_SELECT_NONE));
+    std::vector<std::string> entries = ListEntries(list);
+    for (size_t i = 0; i < entries.size(); ++i)
+        for (const std::string &name : names)
+            if (entries[i].find(name) != std::string::npos)
+                SendMessageA(list, LB_SETSEL, TRUE, static_cast<LPARAM>(i));
+}
+
+// Answers the restart question when the run asks it (not restarting); true when it was asked.
+bool DeclineRestartIfAsked(UninstallRun &run) {
+    HWND box = WaitForMessageBox(run.process.Id(), 3000);
+    if (!box) return false;
+    EXPECT_EQ(MessageBoxText(box), kRestartQuestion);
+    AnswerMessageBox(box, IDCANCEL);
+    return true;
+}
+
+// A process that holds a file open without sharing until the object goes.
+class FileHolder {
+public:
+    bool Hold(const std::string &file) {
+        std::string command = "\"" + Fixture(KU_HOLD_FILE) + "\" \"" + file + "\"";
+        STARTUPINFOA startup{};
+        startup.cb = sizeof startup;
+        if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW | CREATE_SUSPENDED,
+                            nullptr, nullptr, &startup, &process_))
+            return false;
+        std::string name = "kutest-held-" + std::to_string(process_.dwProcessId);
+        HANDLE held = CreateEventA(nullptr, TRUE, FALSE, name.c_str());
+        ResumeThread(process_.hThread);
+        HANDLE both[2] = {held, process_.hProcess};
+        DWORD wait = held ? WaitForMultipleObjects(2, both, FALSE, 20000) : WAIT_FAILED;
+        if (held) CloseHandle(held);
+        return wait == WAIT_OBJECT_0;
+    }
+    ~FileHolder() {
+        if (!process_.hProcess) return;
+        TerminateProcess(process_.hProcess, 0);
+        WaitForSingleObject(process_.hProcess, 10000);
+        CloseHandle(process_.hProcess);
+        CloseHandle(process_.hThread);
+    }
+
+private:
+    PROCESS_INFORMATION process_{};
+};
+
+// The pending replacements the system carries out at the next restart, as one text.
+std::string PendingRenames() {
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Session Manager", 0, KEY_QUERY_VALUE,
+                      &key))
+        return std::string();
+    std::vector<char> data(65536);
+    DWORD size = static_cast<DWORD>(data.size()), type = 0;
+    LONG result = RegQueryValueExA(key, "PendingFileRenameOperations", nullptr, &type,
+                                   reinterpret_cast<BYTE *>(data.data()), &size);
+    RegCloseKey(key);
+    if (result != ERROR_SUCCESS) return std::string();
+    std::string text(data.data(), size);
+    for (char &c : text)
+        if (c == '\0') c = '|';
+    return text;
+}
+
+// Puts the pending replacements back as they were, so that no later restart acts on a test's files.
+void RestorePendingRenames(const std::string &before) {
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Session Manager", 0, KEY_SET_VALUE,
+                      &key))
+        return;
+    if (before.empty()) {
+        RegDeleteValueA(key, "PendingFileRenameOperations");
+    } else {
+        std::string data = before;
+        for (char &c : data)
+            if (c == '|') c = '\0';
+        RegSetValueExA(key, "PendingFileRenameOperations", 0, REG_MULTI_SZ, reinterpret_cast<const BYTE *>(data.data()),
+                       static_cast<DWORD>(data.size()));
+    }
+    RegCloseKey(key);
+}
+
+bool ContainsNoCase(std::string text, std::string part) {
+    CharUpperA(text.data());
+    CharUpperA(part.data());
+    return text.find(part) != std::string::npos;
+}
+
+}  // namespace
+
+// The user starts the program on the log, keeps Automatic and presses Next and Finish.
+TEST(Uninstall, AutomaticFromTheWizard) {
+    Sandbox box;
+    Product product(box, "AutomaticFromTheWizard");
+    ASSERT_TRUE(product.MachineBefore());
+    ASSERT_TRUE(product.Install());
+    ASSERT_TRUE(product.UserFileInside());
+    UninstallRun run;
+    ASSERT_TRUE(run.Start(box, product.install.LogPath()));
+    ASSERT_TRUE(run.WaitWizard());
+    ASSERT_TRUE(ItemChecked(run.wizard, IDC_FIRST_CHOICE)) << "Automatic is the default";
+    ASSERT_TRUE(Click(run.wizard, IDC_NEXT));
+    ASSERT_TRUE(run.Finish());
+    ASSERT_TRUE(run.Exits(30000));
+    ExpectUninstalled(product);
+}
+
+// /S: the whole uninstall without a single visible window.
+TEST(Uninstall, SilentShowsNoWindowAtAll) {
+    Sandbox box;
+    Product product(box, "SilentShowsNoWindowAtAll");
+    ASSERT_TRUE(product.MachineBefore());
+    ASSERT_TRUE(product.Install());
+    ASSERT_TRUE(product.UserFileInside());
+    UninstallRun run;
+    ASSERT_TRUE(run.Start(box, "/S " + product.install.LogPath()));
+    std::vector<std::string> shown;
+    DWORD code = 1;
+    while (!run.process.WaitExit(20, &code)) {
+        for (HWND window : TopLevelWindows(run.process.Id()))
+            if (IsShown(window)) shown.push_back(ClassOf(window) + " \"" + WindowText(window) + "\"");
+        ASSERT_LT(shown.size(), 50u) << "windows keep showing";
+    }
+    EXPECT_EQ(code, 0u);
+    EXPECT_TRUE(shown.empty()) << "first window shown: " << shown.front();
+    ExpectUninstalled(product);
+}
+
+// Custom: only the chosen items go; the log stays for a later run.
+TEST(Uninstall, CustomRemovesOnlyTheChosenItems) {
+    Sandbox box;
+    Product product(box, "CustomRemovesOnlyTheChosenItems");
+    ASSERT_TRUE(product.MachineBefore());
+    ASSERT_TRUE(product.Install());
+    std::string log = ReadTextFile(product.install.LogPath());
+    UninstallRun run;
+    ASSERT_TRUE(run.Start(box, product.install.LogPath()));
+    ASSERT_TRUE(run.WaitWizard());
+    ASSERT_TRUE(Click(run.wizard, IDC_SECOND_CHOICE));
+    ASSERT_TRUE(Click(run.wizard, IDC_NEXT));
+    // Every list page: only APP.EXE, the created registry value's key and the shared INI entry.
+    for (int page = 0; page < 11 && ItemText(run.wizard, IDC_NEXT) != "&Finish"; ++page) {
+        SelectOnly(run.wizard, {"APP.EXE", "\\App\\Settings", "SHARED.INI"});
+        ASSERT_TRUE(Click(run.wizard, IDC_NEXT));
+    }
+    ASSERT_TRUE(run.Finish());
+    ASSERT_TRUE(run.Exits(30000));
+
+    EXPECT_FALSE(PathExists(product.At("APP\\APP.EXE")));
+    EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, product.regKey + "\\App")) << "chosen created value";
+    EXPECT_EQ(IniText(product.At("SHARED.INI"), "Shared", "Owner"), "Nobody") << "chosen INI entry";
+    for (const char *there : {"APP\\CLEANUP.EXE", "APP\\DATA\\SAMPLE.DAT", "APP\\TREE\\T.DAT", "APP\\APP.INI"})
+        EXPECT_TRUE(PathExists(product.At(there))) << there << " was not chosen";
+    EXPECT_EQ(RegText(HKEY_CURRENT_USER, product.regKey + "\\Shared", "Owner"), "App") << "not chosen";
+    EXPECT_TRUE(RegKeyExists(HKEY_CURRENT_USER, product.regKey + "\\Tree\\Deeper")) << "not chosen";
+    EXPECT_FALSE(PathExists(product.Ran())) << "the program was not chosen";
+    EXPECT_EQ(ReadTextFile(product.install.LogPath()), log) << "custom keeps the log";
+}
+
+// A log with nothing in it: the automatic run only deletes the log.
+TEST(Uninstall, EmptyLogIsOnlyDeleted) {
+    Sandbox box;
+    ASSERT_TRUE(box.MakeDir("APP"));
+    ProductInstall install(box.Path("APP\\INSTALL.LOG"), "Korvel Driver Test Installation");
+    ASSERT_TRUE(install.Save());
+    ASSERT_TRUE(box.Write("APP\\KEEP.TXT", "kept"));
+    UninstallRun run;
+    ASSERT_TRUE(run.Start(box, "/S " + install.LogPath()));
+    ASSERT_TRUE(run.Exits());
+    EXPECT_FALSE(PathExists(install.LogPath()));
+    EXPECT_EQ(ReadTextFile(box.Path("APP\\KEEP.TXT")), "kept");
+}
+
+namespace {
+
+// Two installations: the second replaced two files (backups kept, one of them in use at the
+// rollback), added a file, a folder and a registry value, and changed a value again.
+struct Upgrade {
+    Product &p;
+    std::string firstSection;
+
+    explicit Upgrade(Product &product) : p(product) {}
+
+    bool InstallBoth() {
+        if (!p.box.MakeDir("BAK") || !p.box.MakeDir("APP")) return false;
+        ProductInstall &in = p.install;
+        bool first = in.MakeDir(p.At("APP")) && in.CopyFile(p.At("APP\\FREE.DLL"), "free 1") &&
+                     in.CopyFile(p.At("APP\\BUSY.DLL"), "busy 1") &&
+                     in.NewRegValue(HKEY_CURRENT_USER, p.regKey + "\\First", "Version", "1") &&
+                     in.ChangeRegValue(HKEY_CURRENT_USER, p.regKey + "\\Shared", "Owner", "App 1", "Nobody") &&
+                     in.Save();
+        if (!first) return false;
+        firstSection = ReadTextFile(in.LogPath());
+        in.Section("Korvel Driver Test Installation");  // the title names the wizard
+        return in.CopyFile(p.At("APP\\FREE.DLL"), "free 2", p.At("BAK\\FREE.DLL")) &&
+               in.CopyFile(p.At("APP\\BUSY.DLL"), "busy 2", p.At("BAK\\BUSY.DLL")) &&
+               in.CopyFile(p.At("APP\\NEW.DLL"), "new in 2") && in.MakeDir(p.At("APP\\NEWDIR")) &&
+               in.NewRegValue(HKEY_CURRENT_USER, p.regKey + "\\Second", "Version", "2") &&
+               in.ChangeRegValue(HKEY_CURRENT_USER, p.regKey + "\\Shared", "Owner", "App 2", "App 1") && in.Save();
+    }
+
+    // Only the second installation is undone; the log ends where it began.
+    void ExpectRolledBack() const {
+        EXPECT_EQ(ReadTextFile(p.At("APP\\FREE.DLL")), "free 1") << "backup put back over the free file";
+        EXPECT_FALSE(PathExists(p.At("APP\\NEW.DLL")));
+        EXPECT_FALSE(PathExists(p.At("APP\\NEWDIR")));
+        EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, p.regKey + "\\Second"));
+        EXPECT_EQ(RegText(HKEY_CURRENT_USER, p.regKey + "\\First", "Version"), "1") << "first installation stays";
+        EXPECT_EQ(RegText(HKEY_CURRENT_USER, p.regKey + "\\Shared", "Owner"), "App 1") << "the value before the upgrade";
+        EXPECT_EQ(ReadTextFile(p.install.LogPath()), firstSection) << "the log is cut where the upgrade began";
+    }
+};
+
+}  // namespace
+
+// Rollback from the wizard: Automatic, Yes on the rollback page, Finish.
+TEST(Uninstall, RollbackUndoesOnlyTheLastInstallation) {
+    Sandbox box;
+    Product product(box, "RollbackUndoesOnlyTheLastInstallation");
+    ASSERT_TRUE(product.MachineBefore());
+    Upgrade upgrade(product);
+    ASSERT_TRUE(upgrade.InstallBoth());
+    FileHolder holder;
+    ASSERT_TRUE(holder.Hold(product.At("APP\\BUSY.DLL")));
+    std::string pendingBefore = PendingRenames();
+
+    UninstallRun run;
+    ASSERT_TRUE(run.Start(box, product.install.LogPath()));
+    ASSERT_TRUE(run.WaitWizard());
+    ASSERT_TRUE(Click(run.wizard, IDC_NEXT));
+    ASSERT_EQ(ItemText(run.wizard, IDC_PAGE_TITLE), "Perform Rollback");
+    ASSERT_TRUE(Click(run.wizard, IDC_FIRST_CHOICE));
+    ASSERT_TRUE(Click(run.wizard, IDC_NEXT));
+    ASSERT_TRUE(run.Finish());
+    bool asked = DeclineRestartIfAsked(run);
+    ASSERT_TRUE(run.Exits(30000));
+
+    upgrade.ExpectRolledBack();
+    // The file in use keeps the upgrade's bytes until the restart, which puts the backup over it.
+    EXPECT_EQ(ReadTextFile(product.At("APP\\BUSY.DLL")), "");  // held without sharing: unreadable
+    std::string pending = PendingRenames();
+    RestorePendingRenames(pendingBefore);
+    EXPECT_NE(pending, pendingBefore);
+    EXPECT_TRUE(ContainsNoCase(pending, "APP\\BUSY.DLL")) << "pending: " << pending;
+    if (!asked) std::printf("note: no restart question was asked (the end of run does not ask yet)\n");
+}
+
+// The other Win32 platform: the replacement goes into WININIT.INI's [rename] section.
+TEST(Uninstall, RollbackOnWindows98SchedulesThroughWininit) {
+    Sandbox box;
+    Product product(box, "RollbackOnWindows98SchedulesThroughWininit");
+    ASSERT_TRUE(product.MachineBefore());
+    Upgrade upgrade(product);
+    ASSERT_TRUE(upgrade.InstallBoth());
+    char windows[MAX_PATH];
+    GetWindowsDirectoryA(windows, sizeof windows);
+    std::string wininit = std::string(windows) + "\\WININIT.INI";
+    std::string wininitBefore = ReadTextFile(wininit);
+    WineAppSettings app("KUNINST.EXE");
+    ASSERT_TRUE(app.Version("win98"));
+    FileHolder holder;
+    ASSERT_TRUE(holder.Hold(product.At("APP\\BUSY.DLL")));
+
+    UninstallRun run;
+    ASSERT_TRUE(run.Start(box, "/A/R " + product.install.LogPath()));
+    DeclineRestartIfAsked(run);
+    ASSERT_TRUE(run.Exits(30000));
+    std::string after = ReadTextFile(wininit);
+    // Put WININIT.INI back before any check can end the test: a later restart must not act on it.
+    if (wininitBefore.empty()) DeleteFileA(wininit.c_str());
+    else WriteTextFile(wininit, wininitBefore);
+
+    upgrade.ExpectRolledBack();
+    EXPECT_TRUE(ContainsNoCase(after, "[rename]")) << after;
+    EXPECT_TRUE(ContainsNoCase(after, "BUSY.DLL=")) << after;
+}
+
+// Cancel confirmed while a service is being deleted: nothing after it is removed, the log stays.
+TEST(Uninstall, CancelDuringServicesStopsTheRemoval) {
+    Sandbox box;
+    Product product(box, "CancelDuringServicesStopsTheRemoval");
+    ASSERT_TRUE(product.MachineBefore());
+    product.install.Service("KorvelDriverTestOne");
+    product.install.Service("KorvelDriverTestTwo");
+    ASSERT_TRUE(product.Install());
+    std::string log = ReadTextFile(product.install.LogPath());
+    UninstallRun run;
+    ASSERT_TRUE(run.Start(box, product.install.LogPath()));
+    ASSERT_TRUE(run.WaitWizard());
+    ASSERT_TRUE(Click(run.wizard, IDC_NEXT));
+    ASSERT_TRUE(run.Finish());
+    std::string first = std::string(kStatusService) + "KorvelDriverTestOne";
+    // The status line may stand below the bar, after line breaks of its own.
+    ASSERT_TRUE(WaitUntil([&] { return ItemText(run.wizard, IDC_SECOND_TEXT).find(first) != std::string::npos; }, 5000))
+        << "status: " << ItemText(run.wizard, IDC_SECOND_TEXT);
+    CaptureWindow(run.wizard).Save("uninstall_progress");
+    EXPECT_FALSE(ItemEnabled(run.wizard, IDC_NEXT));
+    EXPECT_FALSE(ItemEnabled(run.wizard, IDC_BACK));
+    ASSERT_TRUE(PostClick(run.wizard, IDC_CANCEL_BUTTON));
+    HWND question = WaitForMessageBox(run.process.Id());
+    ASSERT_NE(question, nullptr);
+    ASSERT_TRUE(AnswerMessageBox(question, IDYES));
+    ASSERT_TRUE(run.Exits(30000));
+
+    EXPECT_NE(ReadTextFile(product.Ran()), "") << "the program ran before the services";
+    ExpectInstalled(product);
+    EXPECT_EQ(ReadTextFile(product.install.LogPath()), log) << "a cancelled run keeps the log";
+}
