@@ -111,6 +111,10 @@ HFILE _lcreat(LPCSTR path, int attributes);
 UINT _lread(HFILE file, void *buffer, UINT count);
 UINT _lwrite(HFILE file, LPCSTR buffer, UINT count);
 HFILE _lclose(HFILE file);
+#define FILE_BEGIN 0
+#define FILE_CURRENT 1
+#define FILE_END 2
+LONG _llseek(HFILE file, LONG offset, int origin);  // the new position, or HFILE_ERROR
 BOOL CreateDirectoryA(LPCSTR path, SECURITY_ATTRIBUTES *security);
 BOOL RemoveDirectoryA(LPCSTR path);
 BOOL DeleteFileA(LPCSTR path);

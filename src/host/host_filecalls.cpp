@@ -59,6 +59,13 @@ UINT _lwrite(HFILE file, LPCSTR buffer, UINT count) {
     return n < 0 ? static_cast<UINT>(HFILE_ERROR) : static_cast<UINT>(n);
 }
 
+LONG _llseek(HFILE file, LONG offset, int origin) {
+    int whence = origin == FILE_END ? SEEK_END : origin == FILE_CURRENT ? SEEK_CUR : SEEK_SET;
+    off_t position = lseek(file, offset, whence);
+    // Positions beyond what a LONG holds do not occur in the files of the tests; refuse them.
+    return position < 0 || position > 0x7fffffff ? HFILE_ERROR : static_cast<LONG>(position);
+}
+
 HFILE _lclose(HFILE file) { return close(file) == 0 ? 0 : HFILE_ERROR; }
 
 BOOL CreateDirectoryA(LPCSTR path, SECURITY_ATTRIBUTES *) {

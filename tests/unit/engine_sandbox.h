@@ -52,6 +52,21 @@ inline void RemoveTree(const std::string &folder) {
     RemoveTree(L"\\\\?\\" + std::wstring(folder.begin(), folder.end()));
 }
 
+// Removes a registry key with all its subkeys.
+inline void DeleteKeyTree(HKEY parent, const std::string &key) {
+    HKEY opened;
+    if (RegOpenKeyExA(parent, key.c_str(), 0, KEY_ALL_ACCESS, &opened) == ERROR_SUCCESS) {
+        char name[256];
+        DWORD length = sizeof name;
+        while (RegEnumKeyExA(opened, 0, name, &length, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS) {
+            DeleteKeyTree(opened, name);
+            length = sizeof name;
+        }
+        RegCloseKey(opened);
+    }
+    RegDeleteKeyA(parent, key.c_str());
+}
+
 inline std::string WindowsDirectory() {
     char buffer[MAX_PATH];
     UINT n = GetWindowsDirectoryA(buffer, sizeof buffer);

@@ -14,20 +14,7 @@ namespace {
 const char kBase[] = "Software\\kutest-registry";
 const std::string kFolder = "C:\\kutest-registry";
 
-// Removes a key of HKEY_CURRENT_USER with all its subkeys.
-void DeleteKeyTree(HKEY parent, const std::string &key) {
-    HKEY opened;
-    if (RegOpenKeyExA(parent, key.c_str(), 0, KEY_ALL_ACCESS, &opened) == ERROR_SUCCESS) {
-        char name[256];
-        DWORD length = sizeof name;
-        while (RegEnumKeyExA(opened, 0, name, &length, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS) {
-            DeleteKeyTree(opened, name);
-            length = sizeof name;
-        }
-        RegCloseKey(opened);
-    }
-    RegDeleteKeyA(parent, key.c_str());
-}
+using sandbox::DeleteKeyTree;
 
 // Opens or creates a key one component at a time: Wine refuses a single key path of 256
 // characters or more in its ANSI calls.

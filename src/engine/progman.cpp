@@ -1,0 +1,110 @@
+#include "engine/progman.h"
+
+#include <cstring>
+
+#include "base/sizes.h"
+#include "base/text.h"
+
+namespace {
+constexpr size_t kCommandSize = LONG_TEXT_SIZE;
+
+// The line that starts at text: its length up to the carriage return or the end.
+size_t LineLength(const char *text) { return strcspn(text, "\r"); }
+
+// The start of the line after the one at text, or null when it is the last: the carriage return
+// and a line feed after it are stepped over.
+char *NextLine(char *text) {
+    char *end = text + LineLength(text);
+    if (*end != '\r') return nullptr;
+    end++;
+    if (*end == '\n') end++;
+    return end;
+}
+
+// The text between the double quote at start and the next one on the same line; false without a
+// closing quote. *after gets the position just after the closing quote.
+bool QuotedText(const char *start, std::string_view *text, const char **after) {
+    size_t lineLength = LineLength(start);
+    const void *close = memchr(start + 1, '"', lineLength > 0 ? lineLength - 1 : 0);
+    if (!close) return false;
+    const char *end = static_cast<const char *>(close);
+    *text = std::string_view(start + 1, static_cast<size_t>(end - start - 1));
+    *after = end + 1;
+    return true;
+}
+
+// A name holding a character of the command syntax goes into the command in double quotes, so
+// that "Readme, old" cannot be read as the item "Readme" and a second argument.
+bool NeedsQuotes(std::string_view name) { return name.find_first_of(",()[]") != std::string_view::npos; }
+
+// Formats "[verb(name)]" or "[verb(name,show)]" into buffer; false when it does not fit, since a
+// cut command could name another item.
+bool MakeCommand(char (&buffer)[kCommandSize], const char *verb, std::string_view name, const char *show) {
+    bool quoted = NeedsQuotes(name);
+    bool fits = CopyText(buffer, "[") && AppendText(buffer, verb) && AppendText(buffer, quoted ? "(\"" : "(") &&
+                AppendText(buffer, name) && AppendText(buffer, quoted ? "\"" : "");
+    if (show) fits = fits && AppendText(buffer, ",") && AppendText(buffer, show);
+    return fits && AppendText(buffer, ")]");
+}
+
+// Sends the three commands that delete an item: the group is shown (minimised, then restored) so
+// that it is the active group when DeleteItem acts on it. None is sent unless all three fit.
+void SendDeleteItem(std::string_view group, std::string_view item, CommandSink send, void *context) {
+    char minimise[kCommandSize];
+    char restore[kCommandSize];
+    char remove[kCommandSize];
+    if (!MakeCommand(minimise, "ShowGroup", group, "2") || !MakeCommand(restore, "ShowGroup", group, "1") ||
+        !MakeCommand(remove, "DeleteItem", item, nullptr))
+        return;
+    send(minimise, context);
+    send(restore, context);
+    send(remove, context);
+}
+
+// Whether any line after the first still describes an item.
+bool HasItemLines(char *text) {
+    for (char *line = NextLine(text); line; line = NextLine(line))
+        if (*line == '"') return true;
+    return false;
+}
+
+// Whether the item line at line matches icon in group.
+bool LineMatches(const char *line, std::string_view group, const IconItem &icon, std::string_view *item) {
+    const char *after;
+    if (!QuotedText(line, item, &after)) return false;
+    std::string_view command;
+    bool hasCommand = after[0] == ',' && after[1] == '"' && QuotedText(after + 1, &command, &after);
+    // An empty command line says nothing about which program the item starts.
+    if (hasCommand && !command.empty() && EqualsNoCase(command, icon.command)) return true;
+    return EqualsNoCase(group, icon.group) && EqualsNoCase(*item, icon.name);
+}
+}  // namespace
+
+std::string_view NextGroupName(std::string_view groups, size_t *position) {
+    size_t start = *position < groups.size() ? *position : groups.size();
+    size_t end = groups.find('\r', start);
+    if (end == std::string_view::npos) end = groups.size();
+    size_t next = end;
+    while (next < groups.size() && (groups[next] == '\r' || groups[next] == '\n')) next++;
+    *position = next;
+    return groups.substr(start, end - start);
+}
+
+void RemoveIconFromGroup(char *groupText, const IconItem &icon, CommandSink send, void *context) {
+    if (groupText[0] != '"') return;  // a group already removed
+    std::string_view group;
+    const char *afterName;
+    if (!QuotedText(groupText, &group, &afterName)) return;
+    for (char *line = NextLine(groupText); line; line = NextLine(line)) {
+        std::string_view item;
+        if (*line != '"' || !LineMatches(line, group, icon, &item)) continue;
+        *line = '*';
+        SendDeleteItem(group, item, send, context);
+        if (HasItemLines(groupText)) continue;
+        groupText[0] = '*';  // no later icon searches an empty group
+        char removeGroup[kCommandSize];
+        if (!EqualsNoCase(group, "STARTUP") && MakeCommand(removeGroup, "DeleteGroup", group, nullptr))
+            send(removeGroup, context);
+        return;
+    }
+}

@@ -1,0 +1,66 @@
+// Starting the test helpers that sit beside unit_tests.exe, waiting until they report ready
+// (helpers/ready_signal.h), and ending them again.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+namespace helpers {
+
+// The full path of a file beside the test program.
+inline std::string BesideTests(const std::string &file) {
+    char exe[MAX_PATH];
+    DWORD n = GetModuleFileNameA(nullptr, exe, sizeof exe);
+    std::string path(exe, n);
+    return path.substr(0, path.rfind('\\') + 1) + file;
+}
+
+class HelperProcess {
+  public:
+    HelperProcess() = default;
+    HelperProcess(const HelperProcess &) = delete;
+    HelperProcess &operator=(const HelperProcess &) = delete;
+    ~HelperProcess() { Stop(); }
+
+    // Starts the helper program with arguments and waits (at most 20 s) until it is ready.
+    bool Start(const std::string &program, const std::string &arguments) {
+        std::string command = "\"" + BesideTests(program) + "\" " + arguments;
+        STARTUPINFOA startup{};
+        startup.cb = sizeof startup;
+        if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW | CREATE_SUSPENDED,
+                            nullptr, nullptr, &startup, &process_))
+            return false;
+        std::string name = "kutest-ready-" + std::to_string(process_.dwProcessId);
+        HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, name.c_str());
+        ResumeThread(process_.hThread);
+        HANDLE both[2] = {ready, process_.hProcess};
+        DWORD wait = ready ? WaitForMultipleObjects(2, both, FALSE, 20000) : WAIT_FAILED;
+        if (ready) CloseHandle(ready);
+        return wait == WAIT_OBJECT_0;
+    }
+
+    // Asks the helper to end (WM_QUIT to its main thread) and waits; ends it by force after 10 s.
+    void Stop() {
+        if (!process_.hProcess) return;
+        PostThreadMessageA(process_.dwThreadId, WM_QUIT, 0, 0);
+        if (WaitForSingleObject(process_.hProcess, 10000) != WAIT_OBJECT_0) {
+            TerminateProcess(process_.hProcess, 1);
+            WaitForSingleObject(process_.hProcess, 10000);
+        }
+        CloseHandle(process_.hProcess);
+        CloseHandle(process_.hThread);
+        process_ = PROCESS_INFORMATION{};
+    }
+
+    // Waits for the helper to end by itself; true when it did within milliseconds.
+    bool WaitForExit(DWORD milliseconds) {
+        return process_.hProcess && WaitForSingleObject(process_.hProcess, milliseconds) == WAIT_OBJECT_0;
+    }
+
+    DWORD Id() const { return process_.dwProcessId; }
+
+  private:
+    PROCESS_INFORMATION process_{};
+};
+
+}  // namespace helpers
