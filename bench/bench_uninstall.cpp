@@ -113,17 +113,21 @@ void SamplePeak(HANDLE process, Timed *result) {
         result->peakWorkingSet = memory.PeakWorkingSetSize;
 }
 
-// Runs "exe tail", waits for its end; the wall time from start to exit and the peak working set.
-Timed RunToEnd(const std::string &exe, const std::string &tail) {
-    Timed result;
+// Starts "exe tail" with the benchmark's own environment and current directory.
+bool StartProgram(const std::string &exe, const std::string &tail, PROCESS_INFORMATION *process) {
     std::string command = "\"" + exe + "\" " + tail;
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
+    return CreateProcessA(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                          process) != 0;
+}
+
+// Runs "exe tail", waits for its end; the wall time from start to exit and the peak working set.
+Timed RunToEnd(const std::string &exe, const std::string &tail) {
+    Timed result;
     PROCESS_INFORMATION process;
     double start = Now();
-    if (!CreateProcessA(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process))
-        return result;
+    if (!StartProgram(exe, tail, &process)) return result;
     // The peak is sampled while the process runs: an ended process has no working set to ask about.
     while (WaitForSingleObject(process.hProcess, 5) == WAIT_TIMEOUT) SamplePeak(process.hProcess, &result);
     result.seconds = Now() - start;
@@ -141,8 +145,6 @@ BOOL CALLBACK FindShown(HWND window, LPARAM data) {
     WindowSearch *search = reinterpret_cast<WindowSearch *>(data);
     DWORD pid = 0;
     GetWindowThreadProcessId(window, &pid);
-    char cls[16] = "";
-    GetClassNameA(window, cls, sizeof cls);
     // The uninstaller's background window stays hidden in these runs; its wizard is a dialog.
     if (pid == search->pid && IsWindowVisible(window) && IsWindowEnabled(window)) {
         search->found = window;
@@ -152,17 +154,12 @@ BOOL CALLBACK FindShown(HWND window, LPARAM data) {
 }
 
 // Starts "exe tail" and times it to its first shown window and idle input queue (painted), then
-// closes it. Returns -1 on failure.
+// closes it. The time stays -1 on failure.
 Timed TimeToFirstPaint(const std::string &exe, const std::string &tail) {
     Timed result;
-    std::string command = "\"" + exe + "\" " + tail;
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
     PROCESS_INFORMATION process;
     double start = Now();
-    if (!CreateProcessA(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process))
-        return result;
+    if (!StartProgram(exe, tail, &process)) return result;
     WindowSearch search = {process.dwProcessId, nullptr};
     while (!search.found && Now() - start < 20) {
         EnumWindows(FindShown, reinterpret_cast<LPARAM>(&search));

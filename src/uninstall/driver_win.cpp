@@ -95,11 +95,10 @@ bool WalkList(const ItemList<Item> &list, Order order, int cancelTested, int cou
     return true;
 }
 
-// The self-registration helper leaves the file's directory current; the drive's root is made
-// current again, so that no directory the uninstall removes later is held.
+// SelfRegisterFile makes the file's folder current for the call and the drive's root current again
+// after it, so that the directory phase finds no folder held.
 void SelfRegister(const char *path, bool registration) {
     SelfRegisterFile(driver.slots[SLOT_SELF_UNREGISTER], path, registration, ShowStatus);
-    SetCurrentDirectoryA("\\");
 }
 
 // Entry ------------------------------------------------------------------------------------------
@@ -295,7 +294,6 @@ void RemoveListedDirectory(DirectoryItem *item, int32_t) {
 }
 
 bool RemoveDirectories() {
-    SetCurrentDirectoryA("\\");  // a current directory inside one of them would keep it
     WalkList(DirectoryList, FIRST_TO_LAST, CANCEL_TESTED, COUNTED, RemoveListedDirectory);
     return true;
 }
