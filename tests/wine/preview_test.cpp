@@ -141,7 +141,9 @@ struct PreviewProduct {
 };
 
 // Every line about a file or folder of the sandbox, a registry key or an entry, against the machine.
-void ExpectMachineAsSaid(const std::vector<Said> &said, const PreviewProduct &p) {
+// backups: the contents of the backup copies as they were before the run.
+void ExpectMachineAsSaid(const std::vector<Said> &said, const PreviewProduct &p,
+                         const std::map<std::string, std::string> &backups) {
     for (const Said &s : said) {
         SCOPED_TRACE(s.action + ": " + s.item + " (" + s.why + ")");
         const std::string &a = s.action;
@@ -153,7 +155,9 @@ void ExpectMachineAsSaid(const std::vector<Said> &said, const PreviewProduct &p)
         } else if (a == "restore file") {
             size_t from = s.item.find(" from ");
             ASSERT_NE(from, std::string::npos);
-            EXPECT_EQ(ReadTextFile(s.item.substr(0, from)), ReadTextFile(s.item.substr(from + 6)));
+            auto backup = backups.find(s.item.substr(from + 6));
+            ASSERT_NE(backup, backups.end());
+            EXPECT_EQ(ReadTextFile(s.item.substr(0, from)), backup->second);
         } else if (a == "delete registry tree" || a == "delete registry key if empty") {
             std::string key = s.item.substr(s.item.find('\\') + 1);
             EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, key));
@@ -185,6 +189,7 @@ std::map<std::string, std::string> ByItem(const std::vector<Said> &said) {
 struct Previewed {
     std::string text;
     std::vector<Said> said;
+    std::map<std::string, std::string> backups;  // what each backup it restores from holds now
 };
 
 Previewed PreviewAndCheckNothingChanged(const std::string &option, const PreviewProduct &p) {
@@ -194,6 +199,10 @@ Previewed PreviewAndCheckNothingChanged(const std::string &option, const Preview
     previewed.text = RunKuninstLog("preview " + option + " \"" + p.install.LogPath() + "\"", &code);
     EXPECT_EQ(code, 0u) << previewed.text;
     previewed.said = ParsePreview(previewed.text);
+    for (const Said &s : previewed.said) {
+        size_t from = s.item.find(" from ");
+        if (from != std::string::npos) previewed.backups[s.item.substr(from + 6)] = ReadTextFile(s.item.substr(from + 6));
+    }
     EXPECT_EQ(ReadTextFile(p.install.LogPath()), logBefore) << "the preview changed the log";
     EXPECT_TRUE(PathExists(p.At("APP\\APP.EXE"))) << "the preview removed a file";
     EXPECT_EQ(SharedCount(p.At("APP\\SHARED.DLL"), false), 3u) << "the preview lowered a counter";
@@ -228,7 +237,7 @@ TEST(Preview, AutomaticSaysWhatTheSilentUninstallDoes) {
     EXPECT_EQ(items[product.install.LogPath()], "delete install log");
 
     RunSilent(box, "/S " + product.install.LogPath());
-    ExpectMachineAsSaid(previewed.said, product);
+    ExpectMachineAsSaid(previewed.said, product, previewed.backups);
     EXPECT_EQ(SharedCount(product.At("APP\\SHARED.DLL"), false), 2u);
     EXPECT_EQ(ReadTextFile(product.At("APP\\NOTES.TXT")), "the user's");
 }
@@ -247,7 +256,7 @@ TEST(Preview, RollbackSaysWhatTheSilentRollbackDoes) {
     EXPECT_NE(previewed.text.find("cut install log"), std::string::npos);
 
     RunSilent(box, "/S /R " + product.install.LogPath());
-    ExpectMachineAsSaid(previewed.said, product);
+    ExpectMachineAsSaid(previewed.said, product, previewed.backups);
     EXPECT_EQ(ReadTextFile(product.At("APP\\APP.EXE")), "program");
     EXPECT_EQ(RegText(HKEY_CURRENT_USER, product.regKey + "\\Shared", "Owner"), "App");
 }
