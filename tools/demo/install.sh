@@ -32,8 +32,11 @@ demo_clean() {
     "$WINE64" sc stop "$DEMO_SERVICE" >/dev/null 2>&1 || true
     "$WINE64" sc delete "$DEMO_SERVICE" >/dev/null 2>&1 || true
     rm -f "$(demo_unix_path "$DEMO_SYSTEM_FILE")" "$(demo_unix_path "$DEMO_SHARED_FILE")" \
-        "$(demo_unix_path "$DEMO_RAN")" "$(demo_unix_path 'C:\windows\Temp\KORVDEMO-SVC.TXT')"
+        "$(demo_unix_path "$DEMO_RAN")" "$(demo_unix_path 'C:\windows\temp\KORVDEMO-SVC.TXT')"
     demo_reg delete 'HKCU\Software\kutest-selfreg' /f || true
+    rm -f "$(demo_unix_path "$DEMO_PROGMAN")" "$(demo_unix_path "$DEMO_GROUPS")"
+    # the demo prefix is the demo's own: no replacement left from an earlier run waits for a restart
+    demo_reg delete 'HKLM\System\CurrentControlSet\Control\Session Manager' /v PendingFileRenameOperations /f || true
     printf '[Shared]\r\nOwner=Nobody\r\n' >"$(demo_unix_path "$DEMO_SHARED_INI")"
 }
 
@@ -115,10 +118,10 @@ DEMO_SYSTEM='C:\windows\system32'
 DEMO_SYSTEM_FILE="$DEMO_SYSTEM\\KORVDEMO.DLL"
 DEMO_SHARED_FILE="$DEMO_SYSTEM\\KORVSHR.DLL"
 DEMO_SHARED_KEY='HKLM\Software\Microsoft\Windows\CurrentVersion\SharedDLLs'
-DEMO_RAN='C:\windows\Temp\KORVDEMO-RAN.TXT'
+DEMO_RAN='C:\windows\temp\KORVDEMO-RAN.TXT'
 DEMO_SERVICE=KorvelDemo
-DEMO_GROUPS='C:\windows\Temp\KORVDEMO-GROUPS.TXT'
-DEMO_PROGMAN='C:\windows\Temp\KORVDEMO-PROGMAN.TXT'
+DEMO_GROUPS='C:\windows\temp\KORVDEMO-GROUPS.TXT'
+DEMO_PROGMAN='C:\windows\temp\KORVDEMO-PROGMAN.TXT'
 
 # The first installation (1.0): one of every kind of change the uninstaller undoes.
 demo_install() {  # the KUNINST.EXE to install with the product
@@ -140,7 +143,8 @@ demo_install() {  # the KUNINST.EXE to install with the product
     demo_copy_file "$DEMO_SOURCE/README.TXT" "$DEMO_DIR\\DEMO.HLP"
     echo gid >"$(demo_unix_path "$DEMO_DIR\\DEMO.GID")"
     echo fts >"$(demo_unix_path "$DEMO_DIR\\DEMO.FTS")"
-    # in use during the uninstall (the demo holds it open): replaced at the next restart
+    # in use during the uninstall (the demo holds it open): an uninstall leaves it; a rollback puts
+    # the backup over it at the next restart
     demo_copy_file "$DEMO_SOURCE/DEMO.DAT" "$DEMO_DIR\\BUSY.DLL"
     demo_make_dir "$DEMO_DIR\\Data"
     demo_copy_file "$DEMO_SOURCE/Data/SAMPLE.DAT" "$DEMO_DIR\\Data\\SAMPLE.DAT"
@@ -165,7 +169,7 @@ demo_install() {  # the KUNINST.EXE to install with the product
     # a service
     demo_fixture service_fixture.exe "$DEMO_DIR\\DEMOSVC.EXE"
     demo_log "File Copy: $DEMO_DIR\\DEMOSVC.EXE"
-    "$WINE64" sc create "$DEMO_SERVICE" binpath= "\"$DEMO_DIR\\DEMOSVC.EXE\" C:\\windows\\Temp\\KORVDEMO-SVC.TXT" \
+    "$WINE64" sc create "$DEMO_SERVICE" binpath= "\"$DEMO_DIR\\DEMOSVC.EXE\" C:\\windows\\temp\\KORVDEMO-SVC.TXT" \
         >/dev/null 2>&1 || true
     "$WINE64" sc start "$DEMO_SERVICE" >/dev/null 2>&1 || true
     demo_log "Create Service: $DEMO_SERVICE"
@@ -207,6 +211,10 @@ demo_upgrade() {
     printf 'demo 1.1 data' >"$dir/DEMO.DAT"
     demo_log "File Copy: $DEMO_DIR\\DEMO.DAT"
     demo_log "Backup Copy: $DEMO_DIR\\DEMO.BAK"
+    cp "$dir/BUSY.DLL" "$dir/BUSY.BAK"
+    printf 'busy 1.1' >"$dir/BUSY.DLL"
+    demo_log "File Copy: $DEMO_DIR\\BUSY.DLL"
+    demo_log "Backup Copy: $DEMO_DIR\\BUSY.BAK"
     printf 'What is new in 1.1\r\n' >"$dir/NEWS.TXT"
     demo_log "File Copy: $DEMO_DIR\\NEWS.TXT"
     cp "$(demo_unix_path "$DEMO_SHARED_INI")" "$dir/KORVEL.BAK"
@@ -257,7 +265,7 @@ demo_show() {
                 echo "folder $win = present"
             else
                 local ro=""
-                [ -w "$dir/$f" ] || ro=", read-only"
+                [ "$(stat -c %A "$dir/$f" | cut -c3)" = w ] || ro=", read-only"
                 echo "file $win = $(stat -c %s "$dir/$f") bytes, $(md5sum <"$dir/$f" | cut -c1-8)$ro"
             fi
         done
@@ -268,7 +276,7 @@ demo_show() {
         if [ -f "$(demo_unix_path "$f")" ]; then echo "system file $f = present"; else echo "system file $f = absent"; fi
     done
     local count
-    count=$("$WINE64" reg query "$DEMO_SHARED_KEY" /v "$DEMO_SHARED_FILE" 2>/dev/null | tr -d '\r' | awk '/REG_/ {print $NF}')
+    count=$("$WINE64" reg query "$DEMO_SHARED_KEY" /v "$DEMO_SHARED_FILE" 2>/dev/null | tr -d '\r' | awk '/REG_/ {print $NF}' || true)
     echo "shared counter of $DEMO_SHARED_FILE = ${count:-none}"
     tr -d '\r' <"$(demo_unix_path "$DEMO_SHARED_INI")" | awk -v f="$DEMO_SHARED_INI" \
         '/^\[/ {s=$0; next} /=/ {k=substr($0,1,index($0,"=")-1); print "INI entry " f " " s " " k " = " substr($0,index($0,"=")+1)}'
@@ -285,15 +293,16 @@ demo_show() {
         echo "service $DEMO_SERVICE = absent"
     fi
     local calls ran progman
-    calls=$("$WINE64" reg query 'HKCU\Software\kutest-selfreg' /v Calls 2>/dev/null | tr -d '\r' | grep -o 'library [A-Za-z]*' | tr '\n' ' ')
+    calls=$("$WINE64" reg query 'HKCU\Software\kutest-selfreg' /v Calls 2>/dev/null | tr -d '\r' | grep -o 'library [A-Za-z]*' | tr '\n' ' ' || true)
     echo "self-registration calls of DEMOREG.DLL = ${calls:-none}"
-    ran=$(tr -d '\r' <"$(demo_unix_path "$DEMO_RAN")" 2>/dev/null | sed 's/^.*CLEANUP.EXE/CLEANUP.EXE/' | tr '\n' ' ')
+    ran=$(cat "$(demo_unix_path "$DEMO_RAN")" 2>/dev/null | tr -d '\r' | sed 's/^.*CLEANUP.EXE/CLEANUP.EXE/' | tr '\n' ' ' || true)
     echo "uninstall-time program run = ${ran:-not run}"
-    progman=$(tr -d '\r' <"$(demo_unix_path "$DEMO_PROGMAN")" 2>/dev/null | grep -iv 'ShowGroup' | tr '\n' ' ')
+    progman=$(cat "$(demo_unix_path "$DEMO_PROGMAN")" 2>/dev/null | tr -d '\r' | grep -iv 'ShowGroup' | tr '\n' ' ' || true)
     echo "Program Manager commands = ${progman:-none}"
     local pending
     pending=$("$WINE64" reg query 'HKLM\System\CurrentControlSet\Control\Session Manager' /v PendingFileRenameOperations \
-        2>/dev/null | tr -d '\r' | grep -io 'korvel demo[^ ]*' | tr '\n' ' ')
+        2>/dev/null | tr -d '\r' | grep REG_MULTI_SZ | sed 's/.*REG_MULTI_SZ *//; s/\\0/\n/g' | grep -i 'korv' |
+        tr '\n' ' ' || true)
     echo "replaced at the next restart = ${pending:-nothing}"
 }
 

@@ -199,6 +199,14 @@ std::string WhyFileStays(const FileItem &item, bool systemFile) {
     return "installed over an earlier file: its backup is kept for a rollback";
 }
 
+// A help file goes with the .GID and .FTS files the help system made beside it.
+std::string RemovalNote(const char *path) {
+    if (!FileExists(path)) return "already gone";
+    size_t length = strlen(path);
+    if (length > 4 && EqualsNoCase(std::string_view(path + length - 4), ".HLP")) return "with its .GID and .FTS companions";
+    return std::string();
+}
+
 void PreviewFiles(int number, ItemList<FileItem> &list, bool systemFile) {
     Heading(number, systemFile ? "system files" : "private files");
     for (int32_t i = 0; i < list.count; i++) {
@@ -211,8 +219,7 @@ void PreviewFiles(int number, ItemList<FileItem> &list, bool systemFile) {
         } else if (RestoreRequested(item, preview.rules) && item.backupPath[0]) {
             Line("restore file", std::string(item.path) + " from " + item.backupPath);
         } else {
-            Line(systemFile ? "remove system file" : "remove file", item.path,
-                 FileExists(item.path) ? std::string() : "already gone");
+            Line(systemFile ? "remove system file" : "remove file", item.path, RemovalNote(item.path));
         }
     }
 }
