@@ -147,8 +147,10 @@ void ExpectMachineAsSaid(const std::vector<Said> &said, const PreviewProduct &p,
     for (const Said &s : said) {
         SCOPED_TRACE(s.action + ": " + s.item + " (" + s.why + ")");
         const std::string &a = s.action;
-        if (a == "remove file" || a == "delete INI file" || a == "delete install log" ||
-            a == "remove directory with everything in it") {
+        if (a == "remove file" && s.why.rfind("in use now", 0) == 0) {
+            EXPECT_TRUE(PathExists(s.item)) << "a file in use is left in place";
+        } else if (a == "remove file" || a == "delete INI file" || a == "delete install log" ||
+                   a == "remove directory with everything in it") {
             EXPECT_FALSE(PathExists(s.item));
         } else if (a == "keep" && s.item.rfind(p.box.Dir(), 0) == 0) {
             EXPECT_TRUE(PathExists(s.item));
@@ -225,6 +227,11 @@ TEST(Preview, AutomaticSaysWhatTheSilentUninstallDoes) {
     Sandbox box;
     PreviewProduct product(box, "Automatic");
     ASSERT_TRUE(product.First() && product.install.Save());
+    // The test itself holds a file open without sharing: to the preview and the uninstall, a file
+    // another program uses.
+    HANDLE held = CreateFileA(product.At("APP\\DATA\\SAMPLE.DAT").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
 
     Previewed previewed = PreviewAndCheckNothingChanged("--automatic", product);
     std::map<std::string, std::string> items = ByItem(previewed.said);
@@ -235,9 +242,11 @@ TEST(Preview, AutomaticSaysWhatTheSilentUninstallDoes) {
     EXPECT_NE(previewed.text.find("shared counter 3, lowered to 2"), std::string::npos);
     EXPECT_EQ(items[product.At("APP\\TREE")], "remove directory with everything in it");
     EXPECT_EQ(items[product.install.LogPath()], "delete install log");
+    EXPECT_NE(previewed.text.find("SAMPLE.DAT (in use now: it would be left in place)"), std::string::npos);
 
     RunSilent(box, "/S " + product.install.LogPath());
     ExpectMachineAsSaid(previewed.said, product, previewed.backups);
+    CloseHandle(held);
     EXPECT_EQ(SharedCount(product.At("APP\\SHARED.DLL"), false), 2u);
     EXPECT_EQ(ReadTextFile(product.At("APP\\NOTES.TXT")), "the user's");
 }

@@ -13,6 +13,7 @@
 #include "ui/pages.h"
 #include "uninstall/decisions.h"
 #include "uninstall/shared.h"
+#include "watch.h"
 
 namespace {
 
@@ -199,9 +200,11 @@ std::string WhyFileStays(const FileItem &item, bool systemFile) {
     return "installed over an earlier file: its backup is kept for a rollback";
 }
 
-// A help file goes with the .GID and .FTS files the help system made beside it.
+// A help file goes with the .GID and .FTS files the help system made beside it; a file in use is
+// left where it is.
 std::string RemovalNote(const char *path) {
     if (!FileExists(path)) return "already gone";
+    if (IsFileInUse(path)) return "in use now: it would be left in place";
     size_t length = strlen(path);
     if (length > 4 && EqualsNoCase(std::string_view(path + length - 4), ".HLP")) return "with its .GID and .FTS companions";
     return std::string();
@@ -217,7 +220,8 @@ void PreviewFiles(int number, ItemList<FileItem> &list, bool systemFile) {
         } else if (strchr(item.path, '*') || strchr(item.path, '?')) {
             Line("remove files matching", item.path, "none when \"*.*\" stands over a protected folder");
         } else if (RestoreRequested(item, preview.rules) && item.backupPath[0]) {
-            Line("restore file", std::string(item.path) + " from " + item.backupPath);
+            Line("restore file", std::string(item.path) + " from " + item.backupPath,
+                 IsFileInUse(item.path) ? "in use now: put back at the next restart" : "");
         } else {
             Line(systemFile ? "remove system file" : "remove file", item.path, RemovalNote(item.path));
         }
