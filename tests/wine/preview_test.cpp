@@ -203,7 +203,9 @@ Previewed PreviewAndCheckNothingChanged(const std::string &option, const Preview
     previewed.said = ParsePreview(previewed.text);
     for (const Said &s : previewed.said) {
         size_t from = s.item.find(" from ");
-        if (from != std::string::npos) previewed.backups[s.item.substr(from + 6)] = ReadTextFile(s.item.substr(from + 6));
+        if (from == std::string::npos) continue;
+        std::string backup = s.item.substr(from + 6);
+        previewed.backups[backup] = ReadTextFile(backup);
     }
     EXPECT_EQ(ReadTextFile(p.install.LogPath()), logBefore) << "the preview changed the log";
     EXPECT_TRUE(PathExists(p.At("APP\\APP.EXE"))) << "the preview removed a file";

@@ -134,7 +134,8 @@ void PreviewEditedFiles() {
         else if (!preview.rules.rollback)
             Line("keep", item.path, "edited files are put back by a rollback only");
         else
-            Line("keep", item.path, !Current(item.index) ? "not edited by the last installation" : "its backup is gone");
+            Line("keep", item.path,
+                 !Current(item.index) ? "not edited by the last installation" : "its backup is gone");
     }
 }
 
@@ -206,7 +207,8 @@ std::string RemovalNote(const char *path) {
     if (!FileExists(path)) return "already gone";
     if (IsFileInUse(path)) return "in use now: it would be left in place";
     size_t length = strlen(path);
-    if (length > 4 && EqualsNoCase(std::string_view(path + length - 4), ".HLP")) return "with its .GID and .FTS companions";
+    if (length > 4 && EqualsNoCase(std::string_view(path + length - 4), ".HLP"))
+        return "with its .GID and .FTS companions";
     return std::string();
 }
 
@@ -283,7 +285,8 @@ void PreviewRegKeys() {
     for (int32_t i = RegKeyList.count - 1; i >= 0; i--) {
         const RegKeyItem &item = *RegKeyList.items[i];
         if (item.valueName[0])
-            Decide(item, "delete registry value", KeyText(item.root, item.key, item.valueName) + ", then the key if empty");
+            Decide(item, "delete registry value",
+                   KeyText(item.root, item.key, item.valueName) + ", then the key if empty");
         else
             Decide(item, "delete registry key if empty", KeyText(item.root, item.key, nullptr));
     }
