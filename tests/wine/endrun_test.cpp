@@ -314,7 +314,7 @@ bool DeletionPending(const std::string &path) {
 // An uninstaller that its own log lists removes itself: the run ends, its temporary copy waits for
 // it, deletes the program and removes the emptied program folder, and waits in the temporary folder
 // for the next restart. A temporary folder with blanks in its path works alike.
-TEST(Relaunch, DISABLED_UninstallerListedInItsLogRemovesItself) {
+TEST(Relaunch, UninstallerListedInItsLogRemovesItself) {
     const struct Case {
         const char *context;
         const char *tempFolder;
@@ -355,7 +355,7 @@ namespace {
 
 // Cancel at the restart prompt: nothing restarts and no restart program is written; the original
 // library waits for the restart the user makes later.
-TEST(RestartPrompt, DISABLED_CancelLeavesTheReplacementForALaterRestart) {
+TEST(RestartPrompt, CancelLeavesTheReplacementForALaterRestart) {
     PendingOperationsGuard pending;
     Sandbox box;
     UpgradedProduct product(box);
