@@ -66,6 +66,10 @@ echo
 echo "== INSTALL.LOG as the installer wrote it"
 tr -d '\r' <"$(demo_unix_path "$LOG")" | sed 's/^/  /'
 
+# What stands beside the product while it is uninstalled: the Program Manager stand-in, and a program
+# that holds BUSY.DLL open (the preview sees it in use too).
+demo_start_helpers
+
 echo
 PREVIEW_OPTION=--automatic
 [ $ROLLBACK = 1 ] && PREVIEW_OPTION=--rollback
@@ -78,7 +82,6 @@ echo
 echo "== the machine before the uninstall"
 demo_show | tee "$BEFORE" | sed 's/^/  /'
 
-demo_start_helpers
 LOG_SHORT=$("$WINE64" winepath -s "$LOG" 2>/dev/null | tr -d '\r')
 EXE="$DEMO_DIR\\KUNINST.EXE"
 CAPTION="Uninstall Korvel Demo"

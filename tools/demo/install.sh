@@ -328,7 +328,7 @@ demo_wait_for_copy() {
     local i p busy
     for i in $(seq 1 150); do
         busy=0
-        for p in $(pgrep -f 'QXR1A2B' || true); do
+        for p in $(pgrep -if 'QXR1A2B' || true); do
             tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" && busy=1
         done
         [ $busy = 0 ] && return 0
