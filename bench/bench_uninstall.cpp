@@ -3,11 +3,13 @@
 //   bench_uninstall [KUNINST.EXE]      the figures below
 //   bench_uninstall --delete LOG       the plain program: deletes every "File Copy: " path of LOG
 //   bench_uninstall --window           an empty GUI program: one window, shown, until it is closed
+//   bench_uninstall --pauses N         N waits of 10 ms made as the uninstall makes them
 //
 // 1. A silent automatic uninstall (/S) of 100, 1000 and 4000 installed files, against the plain
-//    program deleting the same files in the same run. The uninstall pauses 10 ms after each status
+//    program deleting the same files in the same run; the best of three rounds (one for 4000). The uninstall pauses 10 ms after each status
 //    line by design (one per file and one for the log's folder); the time beyond those pauses is
-//    given as a ratio to the plain deletion. Both are timed from process start to exit.
+//    given as a ratio to the plain deletion, once for the nominal 10 ms and once against a program
+//    that makes only the same waits (under Wine a 10 ms timer wait lasts longer). Both are timed from process start to exit.
 // 2. Start-up to the first wizard paint (window shown and the program idle) against the empty GUI
 //    program started and timed the same way.
 // 3. Peak memory (working set) of the uninstall runs and of the wizard start-up.
@@ -15,6 +17,7 @@
 #include <psapi.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -177,15 +180,17 @@ Timed TimeToFirstPaint(const std::string &exe, const std::string &tail) {
     return result;
 }
 
-// The mean length of a 10 ms wait made as the uninstall makes it: a one-shot window timer, the queue
-// pumped (PeekMessageA, then WaitMessage while empty) until the timer message has been handled.
+// A 10 ms wait as the uninstall makes it: a one-shot window timer, the queue pumped (PeekMessageA,
+// then WaitMessage while empty) until the timer message has been handled.
 bool timerFired;
 LRESULT CALLBACK TimerWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_TIMER) timerFired = true;
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-double MeasuredTimerPause() {
+// --pauses N: N waits of 10 ms, each made as the uninstall makes it; the program that does nothing
+// but the designed pauses.
+int PausesOnly(int count) {
     WNDCLASSA windowClass{};
     windowClass.lpfnWndProc = TimerWndProc;
     windowClass.hInstance = GetModuleHandleA(nullptr);
@@ -193,9 +198,8 @@ double MeasuredTimerPause() {
     RegisterClassA(&windowClass);
     HWND window = CreateWindowA("KuBenchTimer", "", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
                                 windowClass.hInstance, nullptr);
-    const int rounds = 200;
-    double start = Now();
-    for (int i = 0; i < rounds; ++i) {
+    if (!window) return 1;
+    for (int i = 0; i < count; ++i) {
         timerFired = false;
         SetTimer(window, 8298, kStatusPauseMs, nullptr);
         while (!timerFired) {
@@ -208,9 +212,8 @@ double MeasuredTimerPause() {
         }
         KillTimer(window, 8298);
     }
-    double mean = (Now() - start) / rounds;
     DestroyWindow(window);
-    return mean;
+    return 0;
 }
 
 // --delete LOG: the plain program.
@@ -248,29 +251,39 @@ int EmptyWindow() {
     return 0;
 }
 
-void BenchUninstall(const std::string &program, double pause) {
+void BenchUninstall(const std::string &program) {
     std::printf("silent automatic uninstall (/S) against a plain deletion of the same files\n");
-    std::printf("%6s %10s %10s %10s %10s %9s %9s %9s\n", "files", "uninstall", "pauses", "beyond", "plain", "ratio",
-                "ratio*", "peak MB");
+    std::printf("%6s %10s %10s %10s %10s %10s %9s %9s %9s\n", "files", "uninstall", "pauses", "paused", "beyond",
+                "plain", "ratio", "ratio*", "peak MB");
     for (int count : {100, 1000, 4000}) {
-        std::string log = InstallFiles(count);
-        std::string folder = log.substr(0, log.rfind('\\'));
-        Timed uninstall = RunToEnd(program, "/S " + log);
-        int left = CountFiles(folder);
-        InstallFiles(count);
-        Timed plain = RunToEnd(SelfPath(), "--delete " + log);
-        int plainLeft = CountFiles(folder) - 1;  // the log stays
+        // The best of a few rounds: the machine is shared, and the slow rounds measure the others.
+        int rounds = count <= 1000 ? 3 : 1;
+        Timed uninstall, plain, paused;
+        int left = 0, plainLeft = 0;
+        std::string log, folder;
+        for (int round = 0; round < rounds; ++round) {
+            log = InstallFiles(count);
+            folder = log.substr(0, log.rfind('\\'));
+            Timed u = RunToEnd(program, "/S " + log);
+            left += CountFiles(folder);
+            InstallFiles(count);
+            Timed p = RunToEnd(SelfPath(), "--delete " + log);
+            plainLeft += CountFiles(folder) - 1;  // the log stays
+            Timed w = RunToEnd(SelfPath(), "--pauses " + std::to_string(count + 1));
+            if (round == 0 || u.seconds < uninstall.seconds) uninstall = u;
+            if (round == 0 || p.seconds < plain.seconds) plain = p;
+            if (round == 0 || w.seconds < paused.seconds) paused = w;
+        }
         double pauses = (count + 1) * kStatusPauseMs / 1000.0;
         double beyond = uninstall.seconds - pauses;
-        double measuredBeyond = uninstall.seconds - (count + 1) * pause;
-        std::printf("%6d %9.3fs %9.3fs %9.3fs %9.3fs %8.2fx %8.2fx %9.1f%s\n", count, uninstall.seconds, pauses, beyond,
-                    plain.seconds, beyond / plain.seconds, measuredBeyond / plain.seconds,
-                    uninstall.peakWorkingSet / 1048576.0,
-                    left || plainLeft ? "  (files left behind!)" : "");
+        double measuredBeyond = uninstall.seconds - paused.seconds;
+        std::printf("%6d %9.3fs %9.3fs %9.3fs %9.3fs %9.3fs %8.2fx %8.2fx %9.1f%s\n", count, uninstall.seconds, pauses,
+                    paused.seconds, beyond, plain.seconds, beyond / plain.seconds, measuredBeyond / plain.seconds,
+                    uninstall.peakWorkingSet / 1048576.0, left || plainLeft ? "  (files left behind!)" : "");
         RemoveFolder(folder);
     }
-    std::printf("ratio: (uninstall - 10 ms per status line) / plain; ratio*: the same with the measured pause\n");
-    std::printf("measured 10 ms timer pause: %.1f ms\n\n", pause * 1000);
+    std::printf("pauses: 10 ms per status line; paused: a program making only those waits, as the uninstall\n"
+                "makes them; beyond: uninstall - pauses; ratio: beyond / plain; ratio*: (uninstall - paused) / plain\n\n");
 }
 
 void BenchStartup(const std::string &program) {
@@ -297,13 +310,9 @@ void BenchStartup(const std::string &program) {
 int main(int argc, char **argv) {
     if (argc == 3 && strcmp(argv[1], "--delete") == 0) return PlainDelete(argv[2]);
     if (argc == 2 && strcmp(argv[1], "--window") == 0) return EmptyWindow();
+    if (argc == 3 && strcmp(argv[1], "--pauses") == 0) return PausesOnly(atoi(argv[2]));
     std::string program = WindowsPath(argc > 1 ? argv[1] : KU_PROGRAM_FILE);
-    double pause = MeasuredTimerPause();
-    if (argc == 2 && strcmp(argv[1], "--pause") == 0) {
-        std::printf("measured 10 ms timer pause: %.2f ms\n", pause * 1000);
-        return 0;
-    }
-    BenchUninstall(program, pause);
+    BenchUninstall(program);
     BenchStartup(program);
     RemoveFolder(kRoot);
     return 0;

@@ -12,7 +12,8 @@ constexpr std::string_view kDeviceKey = "device=";
 std::string_view SkipBlanks(std::string_view line) {
     size_t i = 0;
     while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) i++;
-    return line.substr(i);
+    line.remove_prefix(i);  // not substr: its range check would link exception code
+    return line;
 }
 
 bool WriteAll(HFILE file, const char *bytes, size_t count) {
@@ -23,7 +24,7 @@ bool WriteAll(HFILE file, const char *bytes, size_t count) {
 
 std::string_view RelativeDeviceName(std::string_view devicePath, std::string_view systemDirectory) {
     if (!systemDirectory.empty() && StartsWithNoCase(devicePath, systemDirectory))
-        return devicePath.substr(systemDirectory.size());
+        devicePath.remove_prefix(systemDirectory.size());
     return devicePath;
 }
 
@@ -40,7 +41,8 @@ bool IsDeviceLineToRemove(DeviceScan *scan, std::string_view line, std::string_v
         return false;
     }
     if (!StartsWithNoCase(text, kDeviceKey)) return false;
-    std::string_view name = text.substr(kDeviceKey.size());
+    std::string_view name = text;
+    name.remove_prefix(kDeviceKey.size());
     if (name.empty()) return false;  // an empty entry names no driver
     return EqualsNoCase(name, relativeName) || EqualsNoCase(name, fullPath);
 }

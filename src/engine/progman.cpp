@@ -87,7 +87,8 @@ std::string_view NextGroupName(std::string_view groups, size_t *position) {
     size_t next = end;
     while (next < groups.size() && (groups[next] == '\r' || groups[next] == '\n')) next++;
     *position = next;
-    return groups.substr(start, end - start);
+    // Built directly rather than with substr, whose range check would link exception code.
+    return std::string_view(groups.data() + start, end - start);
 }
 
 void RemoveIconFromGroup(char *groupText, const IconItem &icon, CommandSink send, void *context) {

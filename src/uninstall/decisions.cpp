@@ -40,10 +40,6 @@ bool IsPrivateFilePrepared(const FileItem &item, const DriverRules &rules) {
     return IsMarkedForRemoval(item, rules) && IsCurrent(item.copyIndex, rules.threshold);
 }
 
-bool ChecksPrivateSharedCounter(const FileItem &item, const DriverRules &rules) {
-    return IsPrivateFilePrepared(item, rules) && IsCurrent(item.sharedCountIndex, rules.threshold);
-}
-
 bool ChecksSystemSharedCounter(const FileItem &item, const DriverRules &rules, bool newShell) {
     return (item.selected || newShell) && IsCurrent(item.copyIndex, rules.threshold) &&
            IsCurrent(item.sharedCountIndex, rules.threshold);

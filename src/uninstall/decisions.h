@@ -33,14 +33,13 @@ bool IsToBeRestored(const FileItem &item, const DriverRules &rules);
 // in automatic mode removed by default or backed up for a rollback.
 bool IsMarkedForRemoval(const FileItem &item, const DriverRules &rules);
 
-// IsPrivateFilePrepared - whether the private file goes through the steps before the removal
-// (counter check, unregistration): marked for removal and current.
+// IsPrivateFilePrepared - whether a private file goes through the counter check, unregistration
+// and device line before the removal phases: marked for removal and copied by a current section.
+// Its counter is checked when that too was recorded by a current section.
 bool IsPrivateFilePrepared(const FileItem &item, const DriverRules &rules);
 
-// ChecksPrivateSharedCounter / ChecksSystemSharedCounter - whether the shared counter of a file is
-// looked at before the removal phases (private: marked and current; system: current and selected,
-// or any current one on a new shell).
-bool ChecksPrivateSharedCounter(const FileItem &item, const DriverRules &rules);
+// ChecksSystemSharedCounter - whether the shared counter of a current system file is checked before
+// the removal phases: when it is selected, or on a new shell for any of them.
 bool ChecksSystemSharedCounter(const FileItem &item, const DriverRules &rules, bool newShell);
 
 // SettleSharedOutcome - what the counter check's outcome does to the record: keep empties its path

@@ -206,8 +206,7 @@ void UnregisterFile(FileItem *item) {
 
 void PreparePrivateFile(FileItem *item, int32_t) {
     if (!IsPrivateFilePrepared(*item, driver.rules)) return;
-    int outcome =
-        ChecksPrivateSharedCounter(*item, driver.rules) ? CheckSharedFile(item->path) : SHARED_FILE_NOT_COUNTED;
+    int outcome = Current(item->sharedCountIndex) ? CheckSharedFile(item->path) : SHARED_FILE_NOT_COUNTED;
     SettleSharedOutcome(*item, outcome, driver.rules, false);
     if (outcome != SHARED_FILE_KEEP) UnregisterFile(item);
 }

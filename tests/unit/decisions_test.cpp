@@ -115,11 +115,11 @@ TEST(DriverRules, SystemFilesNeedASelectionOrARestore) {
 }
 
 TEST(DriverRules, SharedCounterCheckAndItsOutcome) {
-    // Private files: marked and the counter of a current section.
-    EXPECT_TRUE(ChecksPrivateSharedCounter(File(0, 1, 1, 0, "", 1), kAutomatic));
-    EXPECT_FALSE(ChecksPrivateSharedCounter(File(0, 1, 1, 0, "", 0), kAutomatic)) << "not counted";
-    EXPECT_FALSE(ChecksPrivateSharedCounter(File(0, 0, 1, 0, "", 1), kCustom)) << "not marked";
-    EXPECT_FALSE(ChecksPrivateSharedCounter(File(0, 1, 3, 0, "", 2), kRollback3)) << "counter of an earlier section";
+    // Private files: marked, and copied by a current section.
+    EXPECT_TRUE(IsPrivateFilePrepared(File(0, 1, 1, 0, ""), kAutomatic));
+    EXPECT_FALSE(IsPrivateFilePrepared(File(0, 0, 1, 0, ""), kCustom)) << "not marked";
+    EXPECT_TRUE(IsPrivateFilePrepared(File(0, 1, 3, 0, ""), kRollback3));
+    EXPECT_FALSE(IsPrivateFilePrepared(File(0, 1, 2, 0, ""), kRollback3)) << "copied by an earlier section";
     // System files: selected, or any current one on a new shell.
     EXPECT_TRUE(ChecksSystemSharedCounter(File(0, 0, 1, 0, "", 1), kAutomatic, true));
     EXPECT_FALSE(ChecksSystemSharedCounter(File(0, 0, 1, 0, "", 1), kAutomatic, false));

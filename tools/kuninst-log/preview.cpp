@@ -178,7 +178,7 @@ void PreviewPrivateCounters() {
     for (int32_t i = PrivateFileList.count - 1; i >= 0; i--) {
         FileItem &item = *PrivateFileList.items[i];
         if (IsPrivateFilePrepared(item, preview.rules))
-            SettleCounter(item, ChecksPrivateSharedCounter(item, preview.rules), false);
+            SettleCounter(item, Current(item.sharedCountIndex), false);  // counted by a current section
     }
 }
 

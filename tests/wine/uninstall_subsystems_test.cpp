@@ -1,0 +1,418 @@
+// The uninstall end to end with the parts of a product that live outside its folder: services,
+// Program Manager icons (through the fixture DDE server), self-registering components, shared
+// counters answered as a user would, and the database engine's server prompt.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "driver.h"
+#include "product.h"
+#include "ui/dialog_ids.h"
+
+using namespace e2e;
+
+namespace {
+
+constexpr char kCaption[] = "Uninstall Korvel Driver Test";
+constexpr char kTitle[] = "Korvel Driver Test Installation";
+constexpr char kSharedDlls[] = "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
+constexpr char kSharedCaption[] = "Remove Shared Component";
+
+std::string Fixture(const char *built) { return WindowsPath(built); }
+
+// A helper program of the tests, started suspended and waited for until it says it is ready
+// (event "kutest-ready-<pid>"), ended with WM_QUIT to its thread at scope end.
+class Helper {
+public:
+    bool Start(const std::string &exe, const std::string &arguments) {
+        std::string command = "\"" + exe + "\" " + arguments;
+        STARTUPINFOA startup{};
+        startup.cb = sizeof startup;
+        if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr,
+                            &startup, &process_))
+            return false;
+        std::string name = "kutest-ready-" + std::to_string(process_.dwProcessId);
+        HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, name.c_str());
+        ResumeThread(process_.hThread);
+        HANDLE both[2] = {ready, process_.hProcess};
+        DWORD wait = ready ? WaitForMultipleObjects(2, both, FALSE, 10000) : WAIT_FAILED;
+        if (ready) CloseHandle(ready);
+        return wait == WAIT_OBJECT_0;
+    }
+    ~Helper() {
+        if (!process_.hProcess) return;
+        PostThreadMessageA(process_.dwThreadId, WM_QUIT, 0, 0);
+        if (WaitForSingleObject(process_.hProcess, 5000) != WAIT_OBJECT_0) TerminateProcess(process_.hProcess, 0);
+        CloseHandle(process_.hThread);
+        CloseHandle(process_.hProcess);
+    }
+
+private:
+    PROCESS_INFORMATION process_{};
+};
+
+struct UninstallRun {
+    Process process;
+    HWND wizard = nullptr;
+
+    bool Start(const Sandbox &box, const std::string &tail) {
+        std::string exe = box.AddProgram();
+        return !exe.empty() && process.Start(exe, tail, box.Dir());
+    }
+    bool Exits(DWORD ms = 30000) {
+        DWORD code = 1;
+        return process.WaitExit(ms, &code) && code == 0;
+    }
+};
+
+// Services ----------------------------------------------------------------------------------------
+
+// A service of the test, created and started before the run; removed at scope end if still there.
+class TestService {
+public:
+    explicit TestService(const std::string &name) : name_(name) { Remove(); }
+    ~TestService() { Remove(); }
+
+    bool CreateAndStart(const std::string &marker) {
+        SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+        if (!manager) return false;
+        std::string binary = "\"" + Fixture(KU_SERVICE_FIXTURE_FILE) + "\" " + marker;
+        SC_HANDLE service = CreateServiceA(manager, name_.c_str(), name_.c_str(), SERVICE_ALL_ACCESS,
+                                           SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START, SERVICE_ERROR_IGNORE,
+                                           binary.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr);
+        if (!service) ADD_FAILURE() << "CreateServiceA: error " << GetLastError();
+        bool started = service && StartServiceA(service, 0, nullptr);
+        if (service && !started) ADD_FAILURE() << "StartServiceA: error " << GetLastError();
+        for (int i = 0; started && i < 150 && State(service) != SERVICE_RUNNING; ++i) Sleep(100);
+        if (started && State(service) != SERVICE_RUNNING) ADD_FAILURE() << "state " << State(service);
+        started = started && State(service) == SERVICE_RUNNING;
+        if (service) CloseServiceHandle(service);
+        CloseServiceHandle(manager);
+        return started;
+    }
+
+    bool Exists() const {
+        SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT);
+        if (!manager) return false;
+        SC_HANDLE service = OpenServiceA(manager, name_.c_str(), SERVICE_QUERY_STATUS);
+        if (service) CloseServiceHandle(service);
+        CloseServiceHandle(manager);
+        return service != nullptr;
+    }
+
+private:
+    static DWORD State(SC_HANDLE service) {
+        SERVICE_STATUS status{};
+        return QueryServiceStatus(service, &status) ? status.dwCurrentState : 0;
+    }
+    void Remove() {
+        SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+        if (!manager) return;
+        if (SC_HANDLE service = OpenServiceA(manager, name_.c_str(), SERVICE_ALL_ACCESS)) {
+            SERVICE_STATUS status;
+            ControlService(service, SERVICE_CONTROL_STOP, &status);
+            DeleteService(service);
+            CloseServiceHandle(service);
+        }
+        CloseServiceHandle(manager);
+    }
+    std::string name_;
+};
+
+// Shared counters --------------------------------------------------------------------------------
+
+// SharedDLLs counters of one test: set before the run, read after it, removed at scope end.
+class SharedCounters {
+public:
+    ~SharedCounters() {
+        for (const std::string &path : paths_) Remove(path);
+    }
+    bool Set(const std::string &path, DWORD count) {
+        paths_.push_back(path);
+        HKEY key;
+        if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kSharedDlls, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr))
+            return false;
+        bool ok = RegSetValueExA(key, path.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE *>(&count),
+                                 sizeof count) == ERROR_SUCCESS;
+        RegCloseKey(key);
+        return ok;
+    }
+    // The count, or -1 when the counter is gone.
+    static long Count(const std::string &path) {
+        DWORD type = REG_NONE;
+        std::string data = RegData(HKEY_LOCAL_MACHINE, kSharedDlls, path, &type);
+        if (type != REG_DWORD || data.size() != 4) return -1;
+        return static_cast<long>(*reinterpret_cast<const DWORD *>(data.data()));
+    }
+
+private:
+    static void Remove(const std::string &path) {
+        HKEY key;
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSharedDlls, 0, KEY_SET_VALUE, &key)) return;
+        RegDeleteValueA(key, path.c_str());
+        RegCloseKey(key);
+    }
+    std::vector<std::string> paths_;
+};
+
+std::string SystemDirectory() {
+    char directory[MAX_PATH];
+    UINT n = GetSystemDirectoryA(directory, sizeof directory);
+    return std::string(directory, n < sizeof directory ? n : 0);
+}
+
+// The shared-file prompt of the run: waits for it, checks that it names the file, answers it.
+void AnswerSharedPrompt(const UninstallRun &run, const std::string &file, int button) {
+    HWND prompt = WaitForWindow(run.process.Id(), "#32770", kSharedCaption);
+    ASSERT_NE(prompt, nullptr) << "no prompt for " << file;
+    EXPECT_NE(ItemText(prompt, IDC_DESCRIPTION).find(file), std::string::npos)
+        << "prompt names: " << ItemText(prompt, IDC_DESCRIPTION);
+    ASSERT_TRUE(PostClick(prompt, button));
+    ASSERT_TRUE(WaitUntil([prompt] { return !IsWindow(prompt) || !IsShown(prompt); }));
+}
+
+// Self-registration records --------------------------------------------------------------------
+
+std::string SelfRegCalls() { return RegText(HKEY_CURRENT_USER, "Software\\kutest-selfreg", "Calls"); }
+
+bool ContainsNoCase(std::string text, std::string part) {
+    CharUpperA(text.data());
+    CharUpperA(part.data());
+    return text.find(part) != std::string::npos;
+}
+
+}  // namespace
+
+// Services: each one is stopped and deleted, with the pause after it.
+TEST(UninstallSubsystems, ServicesAreStoppedAndDeleted) {
+    Sandbox box;
+    ASSERT_TRUE(box.MakeDir("APP"));
+    // The fixture registers its dispatcher as "kutest-service", the name Wine starts it by.
+    TestService service("kutest-service");
+    ASSERT_TRUE(service.CreateAndStart(box.Path("STOPPED.TXT"))) << "the service fixture did not start";
+    ProductInstall install(box.Path("APP\\INSTALL.LOG"), kTitle);
+    install.Service("kutest-service");
+    install.Service("kutest-drv-never-created");
+    ASSERT_TRUE(install.Save());
+    UninstallRun run;
+    ASSERT_TRUE(run.Start(box, "/S " + install.LogPath()));
+    ASSERT_TRUE(run.Exits());
+    EXPECT_FALSE(service.Exists());
+    EXPECT_EQ(ReadTextFile(box.Path("STOPPED.TXT")), "stopped") << "deleted without being stopped";
+    EXPECT_FALSE(PathExists(install.LogPath()));
+}
+
+// Icons: removed through Program Manager's DDE commands, and their group once it is empty.
+TEST(UninstallSubsystems, IconsAndTheirEmptiedGroupGo) {
+    Sandbox box;
+    ASSERT_TRUE(box.MakeDir("APP"));
+    std::string app = box.Path("APP\\APP.EXE");
+    ASSERT_TRUE(box.Write("GROUPS.TXT", "\"Korvel Test\",KORVEL.GRP,0,0,0,0,0\r\n"
+                                        "\"Korvel App\",\"" + app + "\",,0,0,0,0\r\n"
+                                        "\"Read Me\",\"NOTEPAD.EXE README.TXT\",,0,0,0,0\r\n"
+                                        "@@\r\n"
+                                        "\"Accessories\",ACC.GRP,0,0,0,0,0\r\n"
+                                        "\"Notepad\",\"NOTEPAD.EXE\",,0,0,0,0\r\n"
+                                        "@@\r\n"));
+    Helper progman;
+    ASSERT_TRUE(progman.Start(Fixture(KU_PROGMAN_SERVER_FILE), box.Path("GROUPS.TXT") + " " + box.Path("DDE.TXT")));
+    ProductInstall install(box.Path("APP\\INSTALL.LOG"), kTitle);
+    install.Icon("Korvel Test", "Korvel App", app);
+    install.Icon("Korvel Test", "Read Me", "NOTEPAD.EXE README.TXT");
+    ASSERT_TRUE(install.Save());
+    UninstallRun run;
+    ASSERT_TRUE(run.Start(box, "/S " + install.LogPath()));
+    ASSERT_TRUE(run.Exits());
+    EXPECT_EQ(ReadTextFile(box.Path("DDE.TXT")),
+              "[ShowGroup(Korvel Test,2)]\r\n[ShowGroup(Korvel Test,1)]\r\n[DeleteItem(Korvel App)]\r\n"
+              "[ShowGroup(Korvel Test,2)]\r\n[ShowGroup(Korvel Test,1)]\r\n[DeleteItem(Read Me)]\r\n"
+              "[DeleteGroup(Korvel Test)]\r\n");
+}
+
+// Custom mode without any icon chosen: Program Manager is not spoken to at all.
+TEST(UninstallSubsystems, NoIconChosenSendsNothing) {
+    Sandbox box;
+    ASSERT_TRUE(box.MakeDir("APP"));
+    ASSERT_TRUE(box.Write("GROUPS.TXT", "\"Korvel Test\",KORVEL.GRP,0\r\n\"Korvel App\",\"APP.EXE\",,0\r\n@@\r\n"));
+    Helper progman;
+    ASSERT_TRUE(progman.Start(Fixture(KU_PROGMAN_SERVER_FILE), box.Path("GROUPS.TXT") + " " + box.Path("DDE.TXT")));
+    ProductInstall install(box.Path("APP\\INSTALL.LOG"), kTitle);
+    install.Icon("Korvel Test", "Korvel App", "APP.EXE");
+    ASSERT_TRUE(install.Save());
+    UninstallRun run;
+    ASSERT_TRUE(run.Start(box, install.LogPath()));
+    run.wizard = WaitForWindow(run.process.Id(), "#32770", kCaption);
+    ASSERT_NE(run.wizard, nullptr);
+    ASSERT_TRUE(Click(run.wizard, IDC_SECOND_CHOICE));
+    for (int page = 0; page < 11 && ItemText(run.wizard, IDC_NEXT) != "&Finish"; ++page) {
+        if (ItemShown(run.wizard, IDC_SELECT_NONE)) {
+            ASSERT_TRUE(Click(run.wizard, IDC_SELECT_NONE));
+        }
+        ASSERT_TRUE(Click(run.wizard, IDC_NEXT));
+    }
+    ASSERT_TRUE(Click(run.wizard, IDC_NEXT)) << "Finish";
+    ASSERT_TRUE(run.Exits());
+    EXPECT_FALSE(PathExists(box.Path("DDE.TXT"))) << ReadTextFile(box.Path("DDE.TXT"));
+}
+
+// A self-registering library is unregistered before it goes, and the folder it was in goes too: the
+// unregistration leaves no current directory inside it.
+TEST(UninstallSubsystems, SelfRegisteredLibraryIsUnregisteredAndItsFolderRemoved) {
+    Sandbox box;
+    RemoveRegTree(HKEY_CURRENT_USER, "Software\\kutest-selfreg");
+    ASSERT_TRUE(box.MakeDir("APP"));
+    ProductInstall install(box.Path("APP\\INSTALL.LOG"), kTitle);
+    ASSERT_TRUE(install.MakeDir(box.Path("APP\\COMPONENT")));
+    std::string library = box.Path("APP\\COMPONENT\\KUREG.DLL");
+    ASSERT_TRUE(CopyFileA(Fixture(KU_SELFREG_LIBRARY_FILE).c_str(), library.c_str(), FALSE));
+    install.Line("File Copy: " + library);
+    install.Line("Self-Register: " + library);
+    ASSERT_TRUE(install.Save());
+    UninstallRun run;
+    ASSERT_TRUE(run.Start(box, "/S " + install.LogPath()));
+    ASSERT_TRUE(run.Exits());
+    std::string calls = SelfRegCalls();
+    RemoveRegTree(HKEY_CURRENT_USER, "Software\\kutest-selfreg");
+    EXPECT_TRUE(ContainsNoCase(calls, "library unregister")) << "calls: " << calls;
+    EXPECT_FALSE(ContainsNoCase(calls, "library register")) << "calls: " << calls;
+    EXPECT_FALSE(PathExists(library));
+    EXPECT_FALSE(PathExists(box.Path("APP\\COMPONENT"))) << "the folder is held: calls " << calls;
+}
+
+namespace {
+
+// A private file counted 3 and one counted 1, and a system file counted 1 that nobody selected.
+struct SharedProduct {
+    Sandbox &box;
+    SharedCounters counters;
+    std::string three, one, system;
+    ProductInstall install;
+
+    explicit SharedProduct(Sandbox &sandbox)
+        : box(sandbox), three(sandbox.Path("APP\\SHARED3.DLL")), one(sandbox.Path("APP\\SHARED1.DLL")),
+          system(SystemDirectory() + "\\KUDRVSYS.DLL"), install(sandbox.Path("APP\\INSTALL.LOG"), kTitle) {}
+    ~SharedProduct() { DeleteFileA(system.c_str()); }
+
+    bool Install() {
+        return box.MakeDir("APP") && install.CopyFile(three, "three") && install.CopyFile(one, "one") &&
+               install.CopyFile(system, "system") && counters.Set(three, 3) && counters.Set(one, 1) &&
+               counters.Set(system, 1) && install.Save();
+    }
+};
+
+// Runs the automatic uninstall from the wizard and answers the two prompts (private file first).
+void UninstallAnswering(SharedProduct &product, int privateAnswer, int systemAnswer) {
+    UninstallRun run;
+    ASSERT_TRUE(run.Start(product.box, product.install.LogPath()));
+    run.wizard = WaitForWindow(run.process.Id(), "#32770", kCaption);
+    ASSERT_NE(run.wizard, nullptr);
+    ASSERT_TRUE(Click(run.wizard, IDC_NEXT));
+    ASSERT_TRUE(Click(run.wizard, IDC_NEXT)) << "Finish";
+    AnswerSharedPrompt(run, product.one, privateAnswer);
+    AnswerSharedPrompt(run, product.system, systemAnswer);
+    ASSERT_TRUE(run.Exits());
+}
+
+}  // namespace
+
+TEST(UninstallSubsystems, SharedFilesAnsweredYes) {
+    Sandbox box;
+    SharedProduct product(box);
+    ASSERT_TRUE(product.Install());
+    UninstallAnswering(product, IDC_SHARED_YES, IDC_SHARED_YES);
+    EXPECT_EQ(ReadTextFile(product.three), "three") << "still used by two others";
+    EXPECT_EQ(SharedCounters::Count(product.three), 2);
+    EXPECT_FALSE(PathExists(product.one));
+    EXPECT_FALSE(PathExists(product.system)) << "Yes selects the system file for removal";
+    EXPECT_EQ(SharedCounters::Count(product.one), -1);
+    EXPECT_EQ(SharedCounters::Count(product.system), -1);
+}
+
+TEST(UninstallSubsystems, SharedFilesAnsweredNo) {
+    Sandbox box;
+    SharedProduct product(box);
+    ASSERT_TRUE(product.Install());
+    UninstallAnswering(product, IDC_SHARED_NO, IDC_SHARED_NO);
+    EXPECT_EQ(ReadTextFile(product.three), "three");
+    EXPECT_EQ(SharedCounters::Count(product.three), 2);
+    EXPECT_EQ(ReadTextFile(product.one), "one");
+    EXPECT_EQ(ReadTextFile(product.system), "system");
+    EXPECT_EQ(SharedCounters::Count(product.one), -1) << "its last use is gone, whatever the answer";
+}
+
+// Abort at the database server's prompt: nothing after it changes, and the log stays whole.
+TEST(UninstallSubsystems, AbortAtTheDatabaseServerPromptChangesNothingMore) {
+    Sandbox box;
+    const char engineKey[] = "Software\\Borland\\Database Engine";
+    RemoveRegTree(HKEY_LOCAL_MACHINE, "Software\\Borland");
+    ASSERT_TRUE(SetRegText(HKEY_LOCAL_MACHINE, engineKey, "UseCount", "1"));
+    Helper server;
+    ASSERT_TRUE(server.Start(Fixture(KU_IB_SERVER_FILE), ""));
+    ASSERT_TRUE(box.MakeDir("APP"));
+    ProductInstall install(box.Path("APP\\INSTALL.LOG"), kTitle);
+    ASSERT_TRUE(install.CopyFile(box.Path("APP\\APP.EXE"), "program"));
+    install.Line("SubSystem: BDE");
+    ASSERT_TRUE(install.Save());
+    std::string log = ReadTextFile(install.LogPath());
+    UninstallRun run;
+    ASSERT_TRUE(run.Start(box, "/A " + install.LogPath()));
+    HWND box28 = WaitForMessageBox(run.process.Id());
+    ASSERT_NE(box28, nullptr) << "no database server prompt";
+    EXPECT_NE(MessageBoxText(box28).find("interbase server"), std::string::npos) << MessageBoxText(box28);
+    ASSERT_TRUE(AnswerMessageBox(box28, IDABORT));
+    ASSERT_TRUE(run.Exits());
+    std::string useCount = RegText(HKEY_LOCAL_MACHINE, engineKey, "UseCount");
+    RemoveRegTree(HKEY_LOCAL_MACHINE, "Software\\Borland");
+    EXPECT_EQ(useCount, "1");
+    EXPECT_EQ(ReadTextFile(box.Path("APP\\APP.EXE")), "program");
+    EXPECT_EQ(ReadTextFile(install.LogPath()), log);
+}
+
+// Cancel confirmed during the services: the phases that never test the flag still run (the database
+// engine's use count, the shared counters, the unregistration), nothing is removed, the log stays.
+TEST(UninstallSubsystems, CancelDuringServicesStillRunsWhatCannotBeCancelled) {
+    Sandbox box;
+    const char engineKey[] = "Software\\Borland\\Database Engine";
+    RemoveRegTree(HKEY_LOCAL_MACHINE, "Software\\Borland");
+    RemoveRegTree(HKEY_CURRENT_USER, "Software\\kutest-selfreg");
+    ASSERT_TRUE(SetRegText(HKEY_LOCAL_MACHINE, engineKey, "UseCount", "2"));
+    ASSERT_TRUE(box.MakeDir("APP"));
+    SharedCounters counters;
+    ProductInstall install(box.Path("APP\\INSTALL.LOG"), kTitle);
+    std::string shared = box.Path("APP\\SHARED3.DLL"), library = box.Path("APP\\KUREG.DLL");
+    install.Service("kutest-drv-cancel-one");
+    install.Service("kutest-drv-cancel-two");
+    ASSERT_TRUE(install.CopyFile(shared, "shared") && counters.Set(shared, 3));
+    ASSERT_TRUE(CopyFileA(Fixture(KU_SELFREG_LIBRARY_FILE).c_str(), library.c_str(), FALSE));
+    install.Line("File Copy: " + library);
+    install.Line("Self-Register: " + library);
+    install.Line("SubSystem: BDE");
+    ASSERT_TRUE(install.Save());
+    std::string log = ReadTextFile(install.LogPath());
+
+    UninstallRun run;
+    ASSERT_TRUE(run.Start(box, "/A " + install.LogPath()));
+    run.wizard = WaitForWindow(run.process.Id(), "#32770", kCaption);
+    ASSERT_NE(run.wizard, nullptr);
+    ASSERT_TRUE(WaitUntil([&] {
+        return ItemText(run.wizard, IDC_SECOND_TEXT).find("kutest-drv-cancel-one") != std::string::npos;
+    })) << "status: " << ItemText(run.wizard, IDC_SECOND_TEXT);
+    ASSERT_TRUE(PostClick(run.wizard, IDC_CANCEL_BUTTON));
+    HWND question = WaitForMessageBox(run.process.Id());
+    ASSERT_NE(question, nullptr);
+    ASSERT_TRUE(AnswerMessageBox(question, IDYES));
+    ASSERT_TRUE(run.Exits());
+
+    std::string useCount = RegText(HKEY_LOCAL_MACHINE, engineKey, "UseCount");
+    std::string calls = SelfRegCalls();
+    RemoveRegTree(HKEY_LOCAL_MACHINE, "Software\\Borland");
+    RemoveRegTree(HKEY_CURRENT_USER, "Software\\kutest-selfreg");
+    EXPECT_EQ(useCount, "1") << "the database engine's removal still ran";
+    EXPECT_EQ(SharedCounters::Count(shared), 2) << "the shared counter was still lowered";
+    EXPECT_TRUE(ContainsNoCase(calls, "library unregister")) << "calls: " << calls;
+    EXPECT_EQ(ReadTextFile(shared), "shared") << "no file is removed after the cancel";
+    EXPECT_TRUE(PathExists(library));
+    EXPECT_EQ(ReadTextFile(install.LogPath()), log);
+}
