@@ -1,5 +1,5 @@
-// Starting the test helpers that sit beside unit_tests.exe, waiting until they report ready
-// (helpers/ready_signal.h), and ending them again.
+// Starting the test helper programs (tests/unit/helpers), waiting until they report ready
+// (helpers/ready_signal.h), and ending them again. Shared by the unit and the end-to-end tests.
 #pragma once
 #include <windows.h>
 
@@ -22,9 +22,16 @@ class HelperProcess {
     HelperProcess &operator=(const HelperProcess &) = delete;
     ~HelperProcess() { Stop(); }
 
-    // Starts the helper program with arguments and waits (at most 20 s) until it is ready.
+    // Starts the helper program beside the test program with arguments and waits (at most 20 s)
+    // until it is ready.
     bool Start(const std::string &program, const std::string &arguments) {
-        std::string command = "\"" + BesideTests(program) + "\" " + arguments;
+        return StartPath(BesideTests(program), arguments);
+    }
+
+    // Starts the helper program at the full path with arguments and waits (at most 20 s) until it
+    // is ready.
+    bool StartPath(const std::string &path, const std::string &arguments) {
+        std::string command = "\"" + path + "\" " + arguments;
         STARTUPINFOA startup{};
         startup.cb = sizeof startup;
         if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW | CREATE_SUSPENDED,
@@ -52,6 +59,16 @@ class HelperProcess {
         process_ = PROCESS_INFORMATION{};
     }
 
+    // Ends the helper at once, for helpers that run no message loop.
+    void End() {
+        if (!process_.hProcess) return;
+        TerminateProcess(process_.hProcess, 0);
+        WaitForSingleObject(process_.hProcess, 10000);
+        CloseHandle(process_.hProcess);
+        CloseHandle(process_.hThread);
+        process_ = PROCESS_INFORMATION{};
+    }
+
     // Waits for the helper to end by itself; true when it did within milliseconds.
     bool WaitForExit(DWORD milliseconds) {
         return process_.hProcess && WaitForSingleObject(process_.hProcess, milliseconds) == WAIT_OBJECT_0;
@@ -61,6 +78,19 @@ class HelperProcess {
 
   private:
     PROCESS_INFORMATION process_{};
+};
+
+// A hold_file helper: holds a file open without sharing, so that no other process can write,
+// replace or delete it, until Release or the end of the scope.
+struct FileHolder {
+    HelperProcess process;
+
+    // Starts the hold_file program at holdFile on file; true once the file is held.
+    bool Hold(const std::string &holdFile, const std::string &file) {
+        return process.StartPath(holdFile, "\"" + file + "\"");
+    }
+    void Release() { process.End(); }
+    ~FileHolder() { Release(); }
 };
 
 }  // namespace helpers

@@ -11,6 +11,7 @@
 #include "base/paths.h"
 #include "engine/replace.h"
 #include "engine_sandbox.h"
+#include "helper_process.h"
 #include "system_lock.h"
 #include "base/runstate.h"
 
@@ -69,38 +70,8 @@ void WritePending(bool present, DWORD type, const std::string &data) {
     RegCloseKey(key);
 }
 
-// A process of ours that holds a file open without sharing; ended with the guard.
-struct Holder {
-    PROCESS_INFORMATION process{};
-    bool Start(const std::string &file) {
-        char exe[MAX_PATH];
-        DWORD n = GetModuleFileNameA(nullptr, exe, sizeof exe);
-        std::string path(exe, n);
-        std::string command = "\"" + path.substr(0, path.rfind('\\') + 1) + "hold_file.exe\" \"" + file + "\"";
-        STARTUPINFOA startup{};
-        startup.cb = sizeof startup;
-        if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW | CREATE_SUSPENDED,
-                            nullptr, nullptr, &startup, &process))
-            return false;
-        // The helper signals once it holds the file; probing the file ourselves could take it first.
-        std::string name = "kutest-held-" + std::to_string(process.dwProcessId);
-        HANDLE held = CreateEventA(nullptr, TRUE, FALSE, name.c_str());
-        ResumeThread(process.hThread);
-        HANDLE both[2] = {held, process.hProcess};
-        DWORD wait = held ? WaitForMultipleObjects(2, both, FALSE, 20000) : WAIT_FAILED;
-        if (held) CloseHandle(held);
-        return wait == WAIT_OBJECT_0;
-    }
-    void Release() {
-        if (!process.hProcess) return;
-        TerminateProcess(process.hProcess, 0);
-        WaitForSingleObject(process.hProcess, 10000);
-        CloseHandle(process.hProcess);
-        CloseHandle(process.hThread);
-        process = {};
-    }
-    ~Holder() { Release(); }
-};
+// The helper program that holds a file open without sharing (helpers::FileHolder).
+std::string HoldFile() { return helpers::BesideTests("hold_file.exe"); }
 
 // Carries out the scheduled operations as a restart would. Run from the Windows directory, where
 // the restart processing renames the WININIT.INI it has done.
@@ -187,8 +158,8 @@ TEST_F(ReplaceWin, NoReplacementNameSchedulesNothing) {
     std::string target = folder + "\\a.dll";
     ASSERT_TRUE(sandbox::WriteFile(target, "installed"));
     std::string backup = Make("a.bak", "original");
-    Holder hold;
-    ASSERT_TRUE(hold.Start(target));
+    helpers::FileHolder hold;
+    ASSERT_TRUE(hold.Hold(HoldFile(), target));
     CopyBack(backup.c_str(), target.c_str());
     EXPECT_EQ(ReadFile(backup), "original") << "the backup must stay";
     EXPECT_EQ(runState.restartNeeded, 0);
@@ -208,8 +179,8 @@ TEST_F(ReplaceWin, TargetTooLongForWininitKeepsTheBackup) {
         ASSERT_EQ(target.size(), length);
         ASSERT_TRUE(sandbox::WriteFile(target, "installed")) << GetLastError();
         std::string backup = Make("long.bak", "original");
-        Holder hold;
-        ASSERT_TRUE(hold.Start(target)) << length;
+        helpers::FileHolder hold;
+        ASSERT_TRUE(hold.Hold(HoldFile(), target)) << length;
         CopyBack(backup.c_str(), target.c_str());
         EXPECT_EQ(ReadFile(backup), "original") << length << ": the backup must stay";
         EXPECT_FALSE(Exists(folder + "\\~QXU0000.TMP")) << length << ": staged copy left";
@@ -235,8 +206,8 @@ bool RefuseSchedule(const char *staged, const char *) {
 TEST_F(ReplaceWin, RefusedScheduleKeepsTheBackup) {
     std::string target = Make("refused.dll", "installed");
     std::string backup = Make("refused.bak", "original");
-    Holder hold;
-    ASSERT_TRUE(hold.Start(target));
+    helpers::FileHolder hold;
+    ASSERT_TRUE(hold.Hold(HoldFile(), target));
     refusedStaged.clear();
     CopyBackWith(backup.c_str(), target.c_str(), RefuseSchedule);
     EXPECT_EQ(refusedStaged, kRoot + "\\~QXU0000.TMP");
@@ -255,9 +226,9 @@ TEST_F(ReplaceWin, InUseFilesReplacedAtRestartOnNt) {
     std::string taken = Make("First Folder\\~QXU0000.TMP", "someone else's");
     std::string backup1 = Make("b1.bak", "original 1");
     std::string backup2 = Make("b2.bak", "original 2");
-    Holder hold1, hold2;
-    ASSERT_TRUE(hold1.Start(first)) << "cannot hold " << first;
-    ASSERT_TRUE(hold2.Start(second)) << "cannot hold " << second;
+    helpers::FileHolder hold1, hold2;
+    ASSERT_TRUE(hold1.Hold(HoldFile(), first)) << "cannot hold " << first;
+    ASSERT_TRUE(hold2.Hold(HoldFile(), second)) << "cannot hold " << second;
 
     CopyBack(backup1.c_str(), first.c_str());
     CopyBack(backup2.c_str(), second.c_str());
@@ -288,8 +259,8 @@ TEST_F(ReplaceWin, InUseFileReplacedAtRestartThroughWininit) {
     ASSERT_TRUE(CreateDirectoryA((kRoot + "\\Long Folder Name").c_str(), nullptr));
     std::string target = Make("Long Folder Name\\in use.dll", "installed");
     std::string backup = Make("in use.bak", "original");
-    Holder hold;
-    ASSERT_TRUE(hold.Start(target));
+    helpers::FileHolder hold;
+    ASSERT_TRUE(hold.Hold(HoldFile(), target));
     CopyBack(backup.c_str(), target.c_str());
     std::string staged = kRoot + "\\Long Folder Name\\~QXU0000.TMP";
     EXPECT_EQ(ReadFile(staged), "original");

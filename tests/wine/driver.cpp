@@ -7,6 +7,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <sstream>
 
 namespace e2e {
 
@@ -557,6 +559,26 @@ Picture CaptureWindow(HWND hwnd) {
     RECT r = {};
     if (!GetWindowRect(hwnd, &r)) return Picture();
     return CaptureRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+
+std::string Msg(int id) {
+    static const std::map<int, std::string> table = {
+#define MESSAGE(name, id, text) {id, text},
+#include "base/messages.def"
+#undef MESSAGE
+    };
+    return table.at(id);
+}
+
+std::vector<std::string> Lines(const std::string &text, bool dropEmpty) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!dropEmpty || !line.empty()) lines.push_back(line);
+    }
+    return lines;
 }
 
 }  // namespace e2e

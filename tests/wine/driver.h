@@ -205,4 +205,9 @@ struct Picture {
 Picture CaptureScreen();
 Picture CaptureWindow(HWND hwnd);
 
+// The built-in message text with the id, from the same list the program's string table is made of.
+std::string Msg(int id);
+// The text's lines without their line ends ("\r\n" or "\n"); empty lines kept unless dropEmpty.
+std::vector<std::string> Lines(const std::string &text, bool dropEmpty = false);
+
 }  // namespace e2e

@@ -22,17 +22,6 @@ const char kWizardCaption[] = "Korvel Demo App Uninstall";
 const Rgb kBlockColour{0, 0, 127};
 const Rgb kBlack{0, 0, 0};
 
-const std::map<int, std::string> &Messages() {
-    static const std::map<int, std::string> table = {
-#define MESSAGE(name, id, text) {id, text},
-#include "base/messages.def"
-#undef MESSAGE
-    };
-    return table;
-}
-
-std::string Msg(int id) { return Messages().at(id); }
-
 std::string PromptCaption() { return Msg(62); }
 
 // SharedDLLs values of one test, removed before and after.
@@ -90,17 +79,6 @@ private:
         RegCloseKey(key);
     }
 };
-
-std::vector<std::string> Lines(const std::string &text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
 
 // The fixture run: its process and its result lines.
 struct FixtureRun {

@@ -104,17 +104,6 @@ std::string TempCopyPath() {
     return n > 0 && n < sizeof dir ? std::string(dir) + kTempCopyName : std::string();
 }
 
-std::vector<std::string> Lines(const std::string &text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty()) lines.push_back(line);
-    }
-    return lines;
-}
-
 }  // namespace
 
 TEST(Startup, GradientBehindTheOpenFileDialog) {
@@ -328,7 +317,7 @@ TEST(Startup, Ctl3dLibraryCalls) {
         ASSERT_TRUE(ReachOpenFileDialog(run, exe, "/Z", box.Dir()));
         CancelAndExpectCleanExit(run);
 
-        std::vector<std::string> lines = Lines(ReadTextFile(box.Path("CTL3D32.LOG")));
+        std::vector<std::string> lines = Lines(ReadTextFile(box.Path("CTL3D32.LOG")), true);
         ASSERT_FALSE(lines.empty()) << "the library was not loaded from beside the program";
         std::string instance = lines[0].substr(lines[0].find(' ') + 1);
         EXPECT_EQ(lines[0], "Process " + instance);

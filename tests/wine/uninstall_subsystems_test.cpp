@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "driver.h"
+#include "helper_process.h"
 #include "product.h"
 #include "ui/dialog_ids.h"
 
@@ -21,37 +22,6 @@ constexpr char kSharedDlls[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Sh
 constexpr char kSharedCaption[] = "Remove Shared Component";
 
 std::string Fixture(const char *built) { return WindowsPath(built); }
-
-// A helper program of the tests, started suspended and waited for until it says it is ready
-// (event "kutest-ready-<pid>"), ended with WM_QUIT to its thread at scope end.
-class Helper {
-public:
-    bool Start(const std::string &exe, const std::string &arguments) {
-        std::string command = "\"" + exe + "\" " + arguments;
-        STARTUPINFOA startup{};
-        startup.cb = sizeof startup;
-        if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr,
-                            &startup, &process_))
-            return false;
-        std::string name = "kutest-ready-" + std::to_string(process_.dwProcessId);
-        HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, name.c_str());
-        ResumeThread(process_.hThread);
-        HANDLE both[2] = {ready, process_.hProcess};
-        DWORD wait = ready ? WaitForMultipleObjects(2, both, FALSE, 10000) : WAIT_FAILED;
-        if (ready) CloseHandle(ready);
-        return wait == WAIT_OBJECT_0;
-    }
-    ~Helper() {
-        if (!process_.hProcess) return;
-        PostThreadMessageA(process_.dwThreadId, WM_QUIT, 0, 0);
-        if (WaitForSingleObject(process_.hProcess, 5000) != WAIT_OBJECT_0) TerminateProcess(process_.hProcess, 0);
-        CloseHandle(process_.hThread);
-        CloseHandle(process_.hProcess);
-    }
-
-private:
-    PROCESS_INFORMATION process_{};
-};
 
 struct UninstallRun {
     Process process;
@@ -216,8 +186,8 @@ TEST(UninstallSubsystems, IconsAndTheirEmptiedGroupGo) {
                                         "\"Accessories\",ACC.GRP,0,0,0,0,0\r\n"
                                         "\"Notepad\",\"NOTEPAD.EXE\",,0,0,0,0\r\n"
                                         "@@\r\n"));
-    Helper progman;
-    ASSERT_TRUE(progman.Start(Fixture(KU_PROGMAN_SERVER_FILE), box.Path("GROUPS.TXT") + " " + box.Path("DDE.TXT")));
+    helpers::HelperProcess progman;
+    ASSERT_TRUE(progman.StartPath(Fixture(KU_PROGMAN_SERVER_FILE), box.Path("GROUPS.TXT") + " " + box.Path("DDE.TXT")));
     ProductInstall install(box.Path("APP\\INSTALL.LOG"), kTitle);
     install.Icon("Korvel Test", "Korvel App", app);
     install.Icon("Korvel Test", "Read Me", "NOTEPAD.EXE README.TXT");
@@ -236,8 +206,8 @@ TEST(UninstallSubsystems, NoIconChosenSendsNothing) {
     Sandbox box;
     ASSERT_TRUE(box.MakeDir("APP"));
     ASSERT_TRUE(box.Write("GROUPS.TXT", "\"Korvel Test\",KORVEL.GRP,0\r\n\"Korvel App\",\"APP.EXE\",,0\r\n@@\r\n"));
-    Helper progman;
-    ASSERT_TRUE(progman.Start(Fixture(KU_PROGMAN_SERVER_FILE), box.Path("GROUPS.TXT") + " " + box.Path("DDE.TXT")));
+    helpers::HelperProcess progman;
+    ASSERT_TRUE(progman.StartPath(Fixture(KU_PROGMAN_SERVER_FILE), box.Path("GROUPS.TXT") + " " + box.Path("DDE.TXT")));
     ProductInstall install(box.Path("APP\\INSTALL.LOG"), kTitle);
     install.Icon("Korvel Test", "Korvel App", "APP.EXE");
     ASSERT_TRUE(install.Save());
@@ -348,8 +318,8 @@ TEST(UninstallSubsystems, AbortAtTheDatabaseServerPromptChangesNothingMore) {
     const char engineKey[] = "Software\\Borland\\Database Engine";
     RemoveRegTree(HKEY_LOCAL_MACHINE, "Software\\Borland");
     ASSERT_TRUE(SetRegText(HKEY_LOCAL_MACHINE, engineKey, "UseCount", "1"));
-    Helper server;
-    ASSERT_TRUE(server.Start(Fixture(KU_IB_SERVER_FILE), ""));
+    helpers::HelperProcess server;
+    ASSERT_TRUE(server.StartPath(Fixture(KU_IB_SERVER_FILE), ""));
     ASSERT_TRUE(box.MakeDir("APP"));
     ProductInstall install(box.Path("APP\\INSTALL.LOG"), kTitle);
     ASSERT_TRUE(install.CopyFile(box.Path("APP\\APP.EXE"), "program"));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "driver.h"
+#include "helper_process.h"
 #include "product.h"
 #include "ui/dialog_ids.h"
 
@@ -172,36 +173,6 @@ bool DeclineRestartIfAsked(UninstallRun &run) {
     AnswerMessageBox(box, IDCANCEL);
     return true;
 }
-
-// A process that holds a file open without sharing until the object goes.
-class FileHolder {
-public:
-    bool Hold(const std::string &file) {
-        std::string command = "\"" + Fixture(KU_HOLD_FILE) + "\" \"" + file + "\"";
-        STARTUPINFOA startup{};
-        startup.cb = sizeof startup;
-        if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW | CREATE_SUSPENDED,
-                            nullptr, nullptr, &startup, &process_))
-            return false;
-        std::string name = "kutest-held-" + std::to_string(process_.dwProcessId);
-        HANDLE held = CreateEventA(nullptr, TRUE, FALSE, name.c_str());
-        ResumeThread(process_.hThread);
-        HANDLE both[2] = {held, process_.hProcess};
-        DWORD wait = held ? WaitForMultipleObjects(2, both, FALSE, 20000) : WAIT_FAILED;
-        if (held) CloseHandle(held);
-        return wait == WAIT_OBJECT_0;
-    }
-    ~FileHolder() {
-        if (!process_.hProcess) return;
-        TerminateProcess(process_.hProcess, 0);
-        WaitForSingleObject(process_.hProcess, 10000);
-        CloseHandle(process_.hProcess);
-        CloseHandle(process_.hThread);
-    }
-
-private:
-    PROCESS_INFORMATION process_{};
-};
 
 // The pending replacements the system carries out at the next restart, as one text.
 std::string PendingRenames() {
@@ -379,8 +350,8 @@ TEST(Uninstall, RollbackUndoesOnlyTheLastInstallation) {
     ASSERT_TRUE(product.MachineBefore());
     Upgrade upgrade(product);
     ASSERT_TRUE(upgrade.InstallBoth());
-    FileHolder holder;
-    ASSERT_TRUE(holder.Hold(product.At("APP\\BUSY.DLL")));
+    helpers::FileHolder holder;
+    ASSERT_TRUE(holder.Hold(Fixture(KU_HOLD_FILE), product.At("APP\\BUSY.DLL")));
     std::string pendingBefore = PendingRenames();
 
     UninstallRun run;
@@ -417,8 +388,8 @@ TEST(Uninstall, RollbackOnWindows98SchedulesThroughWininit) {
     std::string wininitBefore = ReadTextFile(wininit);
     WineAppSettings app("KUNINST.EXE");
     ASSERT_TRUE(app.Version("win98"));
-    FileHolder holder;
-    ASSERT_TRUE(holder.Hold(product.At("APP\\BUSY.DLL")));
+    helpers::FileHolder holder;
+    ASSERT_TRUE(holder.Hold(Fixture(KU_HOLD_FILE), product.At("APP\\BUSY.DLL")));
 
     UninstallRun run;
     ASSERT_TRUE(run.Start(box, "/A/R " + product.install.LogPath()));

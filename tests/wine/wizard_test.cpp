@@ -14,18 +14,6 @@ using namespace e2e;
 
 namespace {
 
-// The built-in message table, the same list the program's string table is made from.
-const std::map<int, std::string> &Messages() {
-    static const std::map<int, std::string> table = {
-#define MESSAGE(name, id, text) {id, text},
-#include "base/messages.def"
-#undef MESSAGE
-    };
-    return table;
-}
-
-std::string Msg(int id) { return Messages().at(id); }
-
 constexpr char WIZARD_CAPTION[] = "Uninstall Korvel App";
 
 // A file directly in the system directory, removed again at scope end.
