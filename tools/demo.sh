@@ -1,14 +1,21 @@
 #!/usr/bin/env bash
-# The demo: builds KUNINST.EXE, installs a small product into a Wine prefix the way an installer
-# would (files, folders, an INI file, registry keys, and the INSTALL.LOG that records them), shows the
-# machine, runs the uninstaller on it, and shows the machine again.
+# The demo: builds KUNINST.EXE, installs the demo product into a Wine prefix the way an installer
+# would (private, system, shared, read-only, in-use and help files, folders and a tree, a created
+# INI file and changed entries, registry values of every type, keys and a tree, a service, Program
+# Manager icons, a self-registering library, a program to run at uninstall), with the INSTALL.LOG
+# that records it all; shows what kuninst-log's preview says an uninstall will do; lists the
+# machine; runs the uninstaller through its wizard; and lists the machine again, item by item, with
+# what changed marked.
 #
-#   tools/demo.sh            on your X display when $DISPLAY is set (you drive the wizard),
-#                            otherwise headless under Xvfb: the automatic uninstall (/A), with
-#                            screenshots of its progress
-#   tools/demo.sh --headless always headless
+#   tools/demo.sh              the uninstall
+#   tools/demo.sh --rollback   the product is installed and then upgraded (a second section with
+#                              backups); the uninstaller rolls the upgrade back
+#   --headless                 (with either) never use your display
 #
-# It stops everything it started (its Xvfb by pid, the Wine processes of its own prefix).
+# On your X display (when $DISPLAY is set) you drive the wizard. Headless, under Xvfb, the demo
+# drives it: a picture of every page (a tour of the custom pages first, then the automatic run)
+# and of the progress goes to build/win64/screenshots/demo-*.png.
+# It stops everything it started (its Xvfb and helpers by pid, the Wine processes of its own prefix).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -16,75 +23,129 @@ source tools/deps.sh
 ku_install_deps
 
 HEADLESS=0
-[ "${1:-}" = "--headless" ] && HEADLESS=1
+ROLLBACK=0
+for arg in "$@"; do
+    case $arg in
+    --headless) HEADLESS=1 ;;
+    --rollback) ROLLBACK=1 ;;
+    *) echo "usage: tools/demo.sh [--rollback] [--headless]" >&2; exit 2 ;;
+    esac
+done
 [ -z "${DISPLAY:-}" ] && HEADLESS=1
 
-echo "== building KUNINST.EXE (win64)"
+echo "== building KUNINST.EXE, kuninst-log and the demo's helpers (win64)"
 cmake --preset win64 >/dev/null
-cmake --build --preset win64 --target KUNINST -j2 >/dev/null
+cmake --build --preset win64 -j2 --target KUNINST kuninst-log demo_click hold_file service_fixture progman_server \
+    selfreg_library record_run >/dev/null
 PROGRAM="$ROOT/build/win64/src/KUNINST.EXE"
+DEMO_BUILD="$ROOT/build/win64"
+CLICK="$ROOT/build/win64/tools/demo_click.exe"
 
 source tools/wine-env.sh
 export KU_WINE_PREFIX="$ROOT/build/win64/demoprefix"
 if [ $HEADLESS = 0 ]; then export KU_WINE_DISPLAY="$DISPLAY"; fi
-trap wine_down EXIT
+source tools/demo/install.sh
+cleanup() {
+    demo_stop_helpers
+    wine_down
+}
+trap cleanup EXIT
 echo "== starting Wine (prefix $KU_WINE_PREFIX)"
 wine_up "$ROOT/build/win64"
 
-source tools/demo/install.sh
 demo_clean
-echo "== installing the demo product into C:\\Program Files\\Korvel Demo"
+echo "== installing the demo product into $DEMO_DIR"
 demo_install "$PROGRAM"
+if [ $ROLLBACK = 1 ]; then
+    echo "== upgrading it to 1.1 (a second section, with backups of what it replaces)"
+    demo_upgrade
+fi
 
+LOG="$DEMO_DIR\\INSTALL.LOG"
 echo
 echo "== INSTALL.LOG as the installer wrote it"
-tr -d '\r' <"$(demo_unix_path "$DEMO_DIR\\INSTALL.LOG")" | sed 's/^/  /'
-echo
-echo "== before the uninstall"
-demo_show | tee /tmp/ku-demo-before.$$
+tr -d '\r' <"$(demo_unix_path "$LOG")" | sed 's/^/  /'
 
-LOG_SHORT=$("$WINE64" winepath -s "$DEMO_DIR\\INSTALL.LOG" 2>/dev/null | tr -d '\r')
+# What stands beside the product while it is uninstalled: the Program Manager stand-in, and a program
+# that holds BUSY.DLL open (the preview sees it in use too).
+demo_start_helpers
+
+echo
+PREVIEW_OPTION=--automatic
+[ $ROLLBACK = 1 ] && PREVIEW_OPTION=--rollback
+echo "== what the uninstall will do: kuninst-log preview $PREVIEW_OPTION"
+"$WINE64" "$ROOT/build/win64/tools/kuninst-log.exe" preview $PREVIEW_OPTION "$LOG" | tr -d '\r'
+
+BEFORE=$(mktemp)
+AFTER=$(mktemp)
+echo
+echo "== the machine before the uninstall"
+demo_show | tee "$BEFORE" | sed 's/^/  /'
+
+LOG_SHORT=$("$WINE64" winepath -s "$LOG" 2>/dev/null | tr -d '\r')
 EXE="$DEMO_DIR\\KUNINST.EXE"
+CAPTION="Uninstall Korvel Demo"
 SHOT_DIR="$ROOT/build/win64/screenshots"
 mkdir -p "$SHOT_DIR"
+rm -f "$SHOT_DIR"/demo-*.png
+shot() { import -display "$DISPLAY" -window root "$SHOT_DIR/demo-$1.png" 2>/dev/null && echo "   picture: $SHOT_DIR/demo-$1.png"; }
+page() { "$WINE64" "$CLICK" title "$CAPTION" | tr -d '\r'; }
+click() { "$WINE64" "$CLICK" click "$CAPTION" "$@"; }
+
 echo
+status=0
 if [ $HEADLESS = 1 ]; then
-    # Nobody is there to press the wizard's buttons: /A starts the automatic uninstall at once, and
-    # pictures of the screen are taken while it runs.
-    echo "== running: KUNINST.EXE /A $LOG_SHORT   (headless on $DISPLAY, automatic)"
-    "$WINE64" "$EXE" /A "$LOG_SHORT" &
+    echo "== running: KUNINST.EXE $LOG_SHORT   (headless on $DISPLAY: the demo presses the buttons)"
+    "$WINE64" "$EXE" "$LOG_SHORT" &
     run_pid=$!
-    rm -f "$SHOT_DIR"/demo-*.png  # pictures of an earlier demo
-    shots=0
-    while kill -0 $run_pid 2>/dev/null && [ $shots -lt 20 ]; do
-        sleep 0.2
-        import -display "$DISPLAY" -window root "$SHOT_DIR/demo-$shots.png" 2>/dev/null && shots=$((shots + 1))
+    n=0
+    # The custom pages first, each with every entry selected; then back to the first page.
+    title=$(page)
+    echo "   page: $title"; shot "$n-method"; n=$((n + 1))
+    click 1001 1
+    for _ in $(seq 1 14); do
+        title=$(page)
+        case $title in Perform*) break ;; esac
+        echo "   page: $title"
+        click 3 || true  # Select All, where the page has a list
+        shot "$n-custom"; n=$((n + 1))
+        click 1
     done
-    [ $shots -gt 0 ] && echo "   $shots screenshots of the run: $SHOT_DIR/demo-*.png"
-    status=0
+    "$WINE64" "$CLICK" first "$CAPTION"
+    # The run itself: Automatic, then the rollback question when the log has backups.
+    click 1000 1
+    title=$(page)
+    case $title in
+    *ollback*)
+        echo "   page: $title"; shot "$n-rollback"; n=$((n + 1))
+        if [ $ROLLBACK = 1 ]; then click 1000 1; else click 1001 1; fi
+        title=$(page) ;;
+    esac
+    echo "   page: $title"; shot "$n-finish"; n=$((n + 1))
+    click 1
+    # The progress, until the run ends; a restart question (the in-use file) is declined.
+    "$WINE64" "$CLICK" answer reboot 2 >/dev/null 2>&1 &
+    answer_pid=$!
+    shots=0
+    while kill -0 $run_pid 2>/dev/null && [ $shots -lt 12 ]; do
+        shot "$n-progress-$shots" >/dev/null && shots=$((shots + 1))
+        sleep 0.3
+    done
+    echo "   $shots pictures of the progress: $SHOT_DIR/demo-$n-progress-*.png"
     wait $run_pid || status=$?
-    echo "   exit code $status"
+    kill $answer_pid 2>/dev/null || true
 else
     echo "== running: KUNINST.EXE $LOG_SHORT   (on your display $DISPLAY: choose and press Finish)"
-    status=0
     "$WINE64" "$EXE" "$LOG_SHORT" || status=$?
-    echo "   exit code $status"
 fi
+echo "   exit code $status"
 
 # When the uninstall removed the program's own file, its temporary copy finishes that a moment later.
 demo_wait_for_copy
+demo_stop_helpers
 
 echo
-echo "== after the uninstall"
-demo_show | tee /tmp/ku-demo-after.$$
-echo
-if diff -q /tmp/ku-demo-before.$$ /tmp/ku-demo-after.$$ >/dev/null; then
-    echo "== nothing on the machine changed"
-else
-    echo "== what changed (- removed or changed, + new)"
-    diff /tmp/ku-demo-before.$$ /tmp/ku-demo-after.$$ | grep '^[<>]' | sed 's/^</-/; s/^>/+/' || true
-fi
-rm -f /tmp/ku-demo-before.$$ /tmp/ku-demo-after.$$
-
-wine_down
-trap - EXIT
+echo "== the machine after the uninstall (- gone, ~ changed, + new, blank: as it was)"
+demo_show >"$AFTER"
+demo_compare "$BEFORE" "$AFTER"
+rm -f "$BEFORE" "$AFTER"

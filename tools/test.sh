@@ -17,6 +17,7 @@ cmake --preset win64 >/dev/null
 cmake --build --preset win64
 
 tests/check-exe.sh build/win32/src/KUNINST.EXE || status=1
+tests/check-restart.sh build/win32/src/restart/_MSRSTRT.EXE build/win32/src/KUNINST.EXE || status=1
 ctest --preset native -j2 || status=1
 
 source tools/wine-env.sh

@@ -11,13 +11,15 @@ namespace {
 constexpr char kDel = '\x7f';  // the default that marks a missing text
 }  // namespace
 
-void ExpandLineBreaks(char *buffer, size_t size) {
+void ExpandLineBreaks(char *buffer, size_t size) { ExpandMarkToLineBreaks(buffer, size, '|'); }
+
+void ExpandMarkToLineBreaks(char *buffer, size_t size, char mark) {
     if (!buffer || size == 0) return;
     size_t limit = size - 1;
     size_t length = strnlen(buffer, size);
     if (length > limit) length = limit;
     for (size_t i = 0; i < length; i++) {
-        if (buffer[i] != '|') continue;
+        if (buffer[i] != mark) continue;
         if (i + 2 > limit) {  // no room for the whole line break: the text ends before it
             length = i;
             break;

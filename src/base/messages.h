@@ -14,3 +14,6 @@ void LoadMessageText(HINSTANCE instance, int id, char *buffer, size_t size);
 // ExpandLineBreaks - replaces every "|" of the terminated text in buffer by CR LF within size
 // bytes, cutting as LoadMessageText describes.
 void ExpandLineBreaks(char *buffer, size_t size);
+
+// ExpandMarkToLineBreaks - the same with another mark character (the status file's template uses "^").
+void ExpandMarkToLineBreaks(char *buffer, size_t size, char mark);

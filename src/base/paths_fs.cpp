@@ -32,13 +32,13 @@ static bool PrefixCurrentDirectory(char (&work)[TEXT_SIZE]) {
     return CopyText(work, current);
 }
 
-// Replaces the component that starts at begin with its stored name, when it exists; end receives
-// the position just after the component.
+static bool HasWildcard(const char *text, size_t length) {
+    return memchr(text, '*', length) || memchr(text, '?', length);
+}
+
+// Replaces the component that starts at begin and ends at end with its stored name, when it
+// exists; end moves to the position just after the replaced component.
 static bool NormalizeComponent(char (&work)[TEXT_SIZE], size_t begin, bool longNames, size_t &end) {
-    const char *slash = strchr(work + begin, '\\');
-    end = slash ? static_cast<size_t>(slash - work) : strlen(work);
-    // A wildcard would match some other entry and put its name in place of the pattern.
-    if (memchr(work + begin, '*', end - begin) || memchr(work + begin, '?', end - begin)) return true;
     char probe[TEXT_SIZE];
     CopyText(probe, std::string_view(work, end));
     WIN32_FIND_DATAA found;
@@ -62,8 +62,14 @@ bool NormalizePath(char *path, size_t size, bool longNames) {
     if (isalpha(static_cast<unsigned char>(work[0])) && work[1] == ':')
         work[0] = static_cast<char>(toupper(static_cast<unsigned char>(work[0])));
     size_t begin = LeadingPartLength(work);
+    // Lookups stop at the first component that holds a wildcard: as a name it would match some
+    // other entry and put that name in place of the pattern, and below it the system has no
+    // directory to look in. That component and the rest stay as written.
+    if (HasWildcard(work, begin)) begin = 0;
     while (begin != 0 && work[begin] != '\0') {
-        size_t end;
+        const char *slash = strchr(work + begin, '\\');
+        size_t end = slash ? static_cast<size_t>(slash - work) : strlen(work);
+        if (HasWildcard(work + begin, end - begin)) break;
         if (!NormalizeComponent(work, begin, longNames, end)) return false;
         if (work[end] == '\0') break;
         begin = end + 1;

@@ -18,11 +18,14 @@ int RemoveDirectoryEntry(const char *path);
 void RemoveInstalledFile(const char *path);
 
 // RemoveMatchingFiles - removes every file (not folder) that the wildcard pattern matches. Returns
-// 0, removing nothing, when the pattern is refused: a "*.*" pattern over a protected directory
-// (short, Windows or system) or a pattern without a directory part; 1 otherwise.
+// 0, removing nothing, when the pattern is refused: a pattern for every entry ("*.*", "*") over a
+// protected directory (short, or the Windows or system directory in any written form) or a
+// pattern without a directory part; 1 otherwise.
 int RemoveMatchingFiles(const char *pattern);
 
 // RemoveDirectoryTree - removes directory (no trailing backslash): with full removal every file
 // and folder in it, otherwise only the folders that are or become empty. Names beginning with "."
-// are passed over; the Windows and system directories are never touched, at any depth.
+// are passed over; the Windows and system directories are never touched, at any depth. A junction
+// or directory link is never gone through: with full removal the link itself goes, otherwise it
+// stays.
 void RemoveDirectoryTree(const char *directory, bool fullRemoval);

@@ -103,26 +103,56 @@ void RemoveInstalledFile(const char *path) {
     }
 }
 
-// Whether directory is the Windows or the system directory (asked at each call), or the system
-// directory the log named.
-static bool IsSystemFolder(std::string_view directory) {
-    char folder[MAX_PATH];
-    UINT n = GetWindowsDirectoryA(folder, sizeof folder);
-    if (n && n < sizeof folder && EqualsNoCase(directory, folder)) return true;
-    n = GetSystemDirectoryA(folder, sizeof folder);
-    if (n && n < sizeof folder && EqualsNoCase(directory, folder)) return true;
-    const char *logged = readerResults.systemDirectory;
-    return logged && logged[0] && EqualsNoCase(directory, logged);
+// The form in which directories are compared: full ("." and ".." resolved), every component in
+// its long name, without a trailing backslash (a root keeps its own). False when it cannot be made.
+static bool ComparableForm(std::string_view directory, char (&form)[TEXT_SIZE]) {
+    char text[TEXT_SIZE];
+    if (directory.empty() || !CopyText(text, directory)) return false;
+    DWORD n = GetFullPathNameA(text, sizeof form, form, nullptr);
+    if (n == 0 || n >= sizeof form || !NormalizePath(form, sizeof form, true)) return false;
+    size_t length = strlen(form);
+    while (length > 3 && form[length - 1] == '\\') form[--length] = '\0';
+    return true;
 }
 
-// Whether a wildcard pattern may not be used for removal: a "*.*" pattern over a short, Windows or
-// system directory, or a pattern without a directory part, which would name the current drive's
-// root.
+// Whether the directory's comparable form is that of folder (a terminated text, possibly empty).
+static bool IsSameFolder(const char *wanted, const char *folder) {
+    char form[TEXT_SIZE];
+    return folder[0] && ComparableForm(folder, form) && EqualsNoCase(wanted, form);
+}
+
+// Whether directory is a drive's root, the Windows or the system directory (asked at each call),
+// or the system directory the log named. Written forms that name the same folder ("C:\WINDOWS\.",
+// "C:\.", a short name) count as the same; a directory whose form cannot be made is taken as
+// protected.
+static bool IsProtectedFolder(std::string_view directory) {
+    char wanted[TEXT_SIZE];
+    if (!ComparableForm(directory, wanted) || strlen(wanted) < 4) return true;
+    char folder[MAX_PATH];
+    UINT n = GetWindowsDirectoryA(folder, sizeof folder);
+    if (n && n < sizeof folder && IsSameFolder(wanted, folder)) return true;
+    n = GetSystemDirectoryA(folder, sizeof folder);
+    if (n && n < sizeof folder && IsSameFolder(wanted, folder)) return true;
+    const char *logged = readerResults.systemDirectory;
+    return logged && IsSameFolder(wanted, logged);
+}
+
+// Whether the name part of a pattern matches every entry as "*.*" does: "*.*" at its end, or
+// nothing but stars.
+static bool MatchesEverything(const char *pattern) {
+    size_t length = strlen(pattern);
+    if (length >= 3 && strcmp(pattern + length - 3, "*.*") == 0) return true;
+    const char *name = FileNamePart(pattern);
+    return name[0] && strspn(name, "*") == strlen(name);
+}
+
+// Whether a wildcard pattern may not be used for removal: a pattern for every entry ("*.*", "*")
+// over a short, Windows or system directory, or a pattern without a directory part, which would
+// name the current drive's root.
 static bool IsProtectedPattern(const char *pattern, size_t directoryLength) {
     if (!strchr(pattern, '\\')) return true;
-    size_t length = strlen(pattern);
-    if (length < 3 || strcmp(pattern + length - 3, "*.*") != 0) return false;
-    return directoryLength < 4 || IsSystemFolder(std::string_view(pattern, directoryLength));
+    if (!MatchesEverything(pattern)) return false;
+    return directoryLength < 4 || IsProtectedFolder(std::string_view(pattern, directoryLength));
 }
 
 // Joins directory, a backslash and name; false when it does not fit the working buffer.
@@ -152,6 +182,17 @@ int RemoveMatchingFiles(const char *pattern) {
     return 1;
 }
 
+// Whether attributes are those of a junction or a symbolic link: its contents live elsewhere,
+// outside what the log names, so a tree walk must never go through it.
+static bool IsLink(DWORD attributes) {
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+// A linked folder goes as a link, with full removal only; what it points to stays.
+static void RemoveLinkedFolder(const char *path, bool fullRemoval) {
+    if (fullRemoval) RemoveDirectoryA(path);  // removes the link itself; a failure leaves it
+}
+
 // One entry of a tree: folders (except names beginning with ".") are removed in turn, files only
 // with full removal. An entry whose path would not fit the working buffer is skipped.
 static void RemoveTreeEntry(const char *directory, const WIN32_FIND_DATAA &found, bool fullRemoval) {
@@ -160,17 +201,24 @@ static void RemoveTreeEntry(const char *directory, const WIN32_FIND_DATAA &found
     if (isDirectory && found.cFileName[0] == '.') return;  // ".", ".." and hidden folders stay
     if (!isDirectory && !fullRemoval) return;
     if (!JoinPath(path, directory, found.cFileName)) return;
-    if (isDirectory) {
+    if (isDirectory && IsLink(found.dwFileAttributes)) {
+        RemoveLinkedFolder(path, fullRemoval);
+    } else if (isDirectory) {
         RemoveDirectoryTree(path, fullRemoval);
     } else {
-        SetNormalAttributes(path, 0);
+        // A link to a file goes as it is: resetting its attributes could reach the file it names.
+        if (!IsLink(found.dwFileAttributes)) SetNormalAttributes(path, 0);
         RemoveFile(path);
     }
 }
 
 void RemoveDirectoryTree(const char *directory, bool fullRemoval) {
     // Checked at every level, so system folders inside a tree are never emptied or removed.
-    if (strlen(directory) < 4 || IsSystemFolder(directory)) return;
+    if (strlen(directory) < 4 || IsProtectedFolder(directory)) return;
+    if (IsLink(GetFileAttributesA(directory))) {
+        RemoveLinkedFolder(directory, fullRemoval);
+        return;
+    }
     char pattern[TEXT_SIZE];
     if (JoinPath(pattern, directory, "*.*")) {
         WIN32_FIND_DATAA found;

@@ -17,8 +17,14 @@ uint16_t ReplacementCounter();
 void SetReplacementCounter(uint16_t value);
 
 // CopyBack - puts the backup copy source back over target and deletes the backup; when target is
-// in use, stages the copy beside it and schedules the replacement for the next restart.
+// in use, stages the copy beside it and schedules the replacement for the next restart. The backup
+// is deleted only once the file is back or its replacement is scheduled; when the schedule fails,
+// the staged copy is removed, the backup stays and no restart is asked for.
 void CopyBack(const char *source, const char *target);
+
+// CopyBackWith - the same with the scheduling given; schedule returns false when it scheduled
+// nothing usable.
+void CopyBackWith(const char *source, const char *target, bool (*schedule)(const char *staged, const char *target));
 
 // DeleteAtRestart - asks the system to delete path during the next restart.
 void DeleteAtRestart(const char *path);

@@ -10,29 +10,33 @@
 
 // Asks the system to move the staged copy onto target during the next restart. The target still
 // exists then, so the move must be allowed to replace it: without that both Windows NT and the
-// other platforms' restart processing would keep the old file.
-static void ScheduleReplacement(const char *staged, const char *target) {
+// other platforms' restart processing would keep the old file. Returns false when nothing usable
+// is scheduled: the system refused, or a name would have had to be cut or left in long form.
+static bool ScheduleReplacement(const char *staged, const char *target) {
     char stagedShort[TEXT_SIZE];
     char targetShort[TEXT_SIZE];
-    CopyText(stagedShort, staged);  // fits: made in a buffer of this size
-    CopyText(targetShort, target);  // fits: the staged name was made from it
-    NormalizePath(stagedShort, sizeof stagedShort, false);
-    NormalizePath(targetShort, sizeof targetShort, false);
+    // A target of 256 to 259 characters does not fit: a cut name would put the copy in the wrong place.
+    if (!CopyText(stagedShort, staged) || !CopyText(targetShort, target)) return false;
+    bool shortForms = NormalizePath(stagedShort, sizeof stagedShort, false);
+    shortForms = NormalizePath(targetShort, sizeof targetShort, false) && shortForms;
     if (runState.platform == PLATFORM_NT) {
-        // The result is not examined: nothing could be done about a refusal.
-        MoveFileExA(stagedShort, target, MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING);
-        return;
+        // Refused, for one, without the rights to the pending operations.
+        return MoveFileExA(stagedShort, target, MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING) != 0;
     }
-    WritePrivateProfileStringA("rename", targetShort, stagedShort, "WININIT.INI");
-    // Written through at once, so that a later direct append to the file cannot be overtaken.
+    // The restart processing of the other platforms runs before long names exist.
+    if (!shortForms) return false;
+    if (!WritePrivateProfileStringA("rename", targetShort, stagedShort, "WININIT.INI")) return false;
+    // Written through at once, so that a later direct append to the file cannot be overtaken. This
+    // call reports failure whatever it does, so its result says nothing.
     WritePrivateProfileStringA(nullptr, nullptr, nullptr, "WININIT.INI");
+    return true;
 }
 
 bool MakeReplacementName(char *buffer, size_t size, const char *target) {
     return MakeReplacementNameWith(buffer, size, target, FileExists);
 }
 
-void CopyBack(const char *source, const char *target) {
+void CopyBackWith(const char *source, const char *target, bool (*schedule)(const char *staged, const char *target)) {
     if (CopyFileA(source, target, FALSE)) {
         RemoveInstalledFile(source);
         return;
@@ -44,10 +48,19 @@ void CopyBack(const char *source, const char *target) {
         RemoveInstalledFile(target);
         return;
     }
+    // The backup is deleted only once the replacement is scheduled: until then it is the only way
+    // back. A schedule that failed is handled like a failed copy, and the staged copy, which nothing
+    // would move, goes.
+    if (!schedule(staged, target)) {
+        RemoveInstalledFile(staged);
+        RemoveInstalledFile(target);
+        return;
+    }
     runState.restartNeeded = 1;
     RemoveInstalledFile(source);
-    ScheduleReplacement(staged, target);
 }
+
+void CopyBack(const char *source, const char *target) { CopyBackWith(source, target, ScheduleReplacement); }
 
 // The path of WININIT.INI in the Windows directory; false when it does not fit.
 static bool WininitPath(char (&path)[TEXT_SIZE]) {

@@ -46,6 +46,14 @@ static int32_t ReadSharedCount(HKEY key, const char *path) {
     return SharedCountOf(type, data, size);
 }
 
+int32_t SharedCountOfFile(const char *path) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSharedDllsKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return -1;
+    int32_t count = ReadSharedCount(key, path);
+    RegCloseKey(key);
+    return count;
+}
+
 int32_t LowerSharedCount(const char *path) {
     HKEY key = nullptr;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSharedDllsKey, 0, REGISTRY_ACCESS, &key) != ERROR_SUCCESS)

@@ -21,6 +21,9 @@ int32_t SharedCountOf(uint32_t type, const unsigned char *data, size_t size);
 // ends it earlier); a number past the 32-bit range stands at its limit.
 int32_t ParseDecimalCount(const char *text, size_t size);
 
+// SharedCountOfFile - the counter of path as it stands, changing nothing; -1 when it has none.
+int32_t SharedCountOfFile(const char *path);
+
 // LowerSharedCount - lowers the counter of path by one when it stays above 0: a count above 1 is
 // written back one lower as REG_DWORD, whatever form it had. A count of 1 is reported and left in
 // place, so that the caller can ask about the file first. Anything else is left as it was.

@@ -87,6 +87,12 @@ BOOL SetCurrentDirectoryA(LPCSTR path);
 // written; false when no root is set or the path names no drive.
 void HostSetRoot(const char *dir);
 bool HostMapPath(LPCSTR path, char *hostPath, size_t size);
+// HostRememberLookups - while on, the host keeps the folder listings and file attributes it has
+// read instead of asking the file system again: for fuzz targets, whose sandbox only the host
+// changes. HostForgetLookups - drops what was kept; every host call that changes a file or folder
+// calls it, and so must a test that changes files behind the host's back while remembering is on.
+void HostRememberLookups(bool on);
+void HostForgetLookups();
 
 // Profiles (shell): INI files read the way the system reads them. Implemented in host_profile.cpp.
 DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultText, LPSTR buffer, DWORD size,
@@ -115,6 +121,11 @@ HFILE _lclose(HFILE file);
 #define FILE_CURRENT 1
 #define FILE_END 2
 LONG _llseek(HFILE file, LONG offset, int origin);  // the new position, or HFILE_ERROR
+// HostServeFile - from now on _lopen of path (the same Windows path text, without regard to case)
+// reads (and seeks in) the size bytes at data, which the caller keeps, instead of the file's own
+// contents; the file's entry on disk is left as it is. A null path ends it. Fuzz targets read thousands of
+// inputs a second this way without writing each one to disk.
+void HostServeFile(LPCSTR path, const void *data, size_t size);
 BOOL CreateDirectoryA(LPCSTR path, SECURITY_ATTRIBUTES *security);
 BOOL RemoveDirectoryA(LPCSTR path);
 BOOL DeleteFileA(LPCSTR path);

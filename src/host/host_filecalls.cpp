@@ -5,12 +5,24 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "host/host.h"
 
 namespace {
 char driveTypes[26];  // 0: not set by a test
+
+// The file served from memory: one at a time, under a handle no descriptor reaches.
+constexpr HFILE kServedHandle = 0x7FFF0000;
+struct Served {
+    std::string path;  // empty: none
+    const char *data = nullptr;
+    size_t size = 0;
+    size_t position = 0;
+    bool open = false;
+} served;
 
 bool MapFile(LPCSTR path, char (&host)[1024]) { return HostMapPath(path, host, sizeof host); }
 
@@ -34,7 +46,20 @@ UINT ReturnText(const char *text, LPSTR buffer, UINT size) {
 }
 }  // namespace
 
+void HostServeFile(LPCSTR path, const void *data, size_t size) {
+    served = Served{};
+    if (!path) return;
+    served.path = path;
+    served.data = static_cast<const char *>(data);
+    served.size = size;
+}
+
 HFILE _lopen(LPCSTR path, int mode) {
+    if (path && !served.path.empty() && !served.open && (mode & 3) == OF_READ && lstrcmpiA(path, served.path.c_str()) == 0) {
+        served.open = true;
+        served.position = 0;
+        return kServedHandle;
+    }
     char host[1024];
     if (!MapFile(path, host) || IsFolder(host)) return HFILE_ERROR;
     int flags = (mode & 3) == OF_WRITE ? O_WRONLY : (mode & 3) == OF_READWRITE ? O_RDWR : O_RDONLY;
@@ -44,48 +69,74 @@ HFILE _lopen(LPCSTR path, int mode) {
 
 HFILE _lcreat(LPCSTR path, int) {
     char host[1024];
+    HostForgetLookups();
     if (!MapFile(path, host) || IsFolder(host)) return HFILE_ERROR;
     int fd = open(host, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     return fd < 0 ? HFILE_ERROR : fd;
 }
 
 UINT _lread(HFILE file, void *buffer, UINT count) {
+    if (file == kServedHandle && served.open) {
+        size_t n = std::min<size_t>(count, served.size - served.position);
+        if (n) memcpy(buffer, served.data + served.position, n);
+        served.position += n;
+        return static_cast<UINT>(n);
+    }
     ssize_t n = read(file, buffer, count);
     return n < 0 ? static_cast<UINT>(HFILE_ERROR) : static_cast<UINT>(n);
 }
 
 UINT _lwrite(HFILE file, LPCSTR buffer, UINT count) {
+    HostForgetLookups();  // the size changes
     ssize_t n = write(file, buffer, count);
     return n < 0 ? static_cast<UINT>(HFILE_ERROR) : static_cast<UINT>(n);
 }
 
 LONG _llseek(HFILE file, LONG offset, int origin) {
+    if (file == kServedHandle && served.open) {
+        int64_t base = origin == FILE_END ? static_cast<int64_t>(served.size)
+                       : origin == FILE_CURRENT ? static_cast<int64_t>(served.position) : 0;
+        int64_t position = base + offset;
+        if (position < 0 || position > 0x7fffffff) return HFILE_ERROR;
+        served.position = std::min(static_cast<size_t>(position), served.size);
+        return static_cast<LONG>(position);
+    }
     int whence = origin == FILE_END ? SEEK_END : origin == FILE_CURRENT ? SEEK_CUR : SEEK_SET;
     off_t position = lseek(file, offset, whence);
     // Positions beyond what a LONG holds do not occur in the files of the tests; refuse them.
     return position < 0 || position > 0x7fffffff ? HFILE_ERROR : static_cast<LONG>(position);
 }
 
-HFILE _lclose(HFILE file) { return close(file) == 0 ? 0 : HFILE_ERROR; }
+HFILE _lclose(HFILE file) {
+    if (file == kServedHandle && served.open) {
+        served.open = false;
+        return 0;
+    }
+    return close(file) == 0 ? 0 : HFILE_ERROR;
+}
 
 BOOL CreateDirectoryA(LPCSTR path, SECURITY_ATTRIBUTES *) {
     char host[1024];
+    HostForgetLookups();
     return MapFile(path, host) && mkdir(host, 0777) == 0;
 }
 
 BOOL RemoveDirectoryA(LPCSTR path) {
     char host[1024];
+    HostForgetLookups();
     return MapFile(path, host) && rmdir(host) == 0;
 }
 
 BOOL DeleteFileA(LPCSTR path) {
     char host[1024];
+    HostForgetLookups();
     return MapFile(path, host) && !IsFolder(host) && unlink(host) == 0;
 }
 
 BOOL SetFileAttributesA(LPCSTR path, DWORD attributes) {
     char host[1024];
     struct stat info;
+    HostForgetLookups();
     if (!MapFile(path, host) || stat(host, &info) != 0) return FALSE;
     if (S_ISDIR(info.st_mode)) return TRUE;
     mode_t mode = (attributes & FILE_ATTRIBUTE_READONLY) ? (info.st_mode & ~0222u) : (info.st_mode | S_IWUSR);

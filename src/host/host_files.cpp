@@ -6,7 +6,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <list>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "host/host.h"
@@ -54,8 +58,55 @@ std::string ShortStem(const std::string &name, std::string &ext) {
     return stem.empty() ? "_" : stem;
 }
 
+// What the host remembers of the file system while a fuzz target asks it to (HostRememberLookups):
+// folder listings and the results of stat and lstat, by Linux path.
+struct Remembered {
+    bool on = false;
+    std::unordered_map<std::string, std::vector<std::string>> listings;
+    std::unordered_map<std::string, std::pair<int, struct stat>> stats;   // stat: result and data
+    std::unordered_map<std::string, std::pair<int, struct stat>> lstats;  // lstat: result and data
+    // Whole answers by the text of an absolute Windows path, so that a repeated question costs no
+    // allocation; the texts are owned by the list.
+    std::list<std::string> texts;
+    std::unordered_map<std::string_view, DWORD> attributes;
+    std::unordered_map<std::string_view, std::vector<WIN32_FIND_DATAA>> searches;
+} remembered;
+
+// Remembered entries of all kinds at most: every new input of a fuzz target brings new paths, and
+// a run of hours must not grow without end. Past the bound everything is forgotten at once.
+constexpr size_t kRememberedLimit = 200000;
+
+void KeepWithinLimit() {
+    size_t kept = remembered.listings.size() + remembered.stats.size() + remembered.lstats.size() +
+                  remembered.attributes.size() + remembered.searches.size();
+    if (kept >= kRememberedLimit) HostForgetLookups();
+}
+
+// Whether answers for path may be remembered by its text: remembering is on and the text does not
+// depend on the current directory.
+bool Rememberable(LPCSTR path) { return remembered.on && path && path[0] && path[1] == ':' && IsSeparator(path[2]); }
+
+std::string_view RememberText(LPCSTR path) {
+    KeepWithinLimit();
+    return remembered.texts.emplace_back(path);
+}
+
+int StatOf(const std::string &path, struct stat &info, bool link) {
+    if (!remembered.on) return link ? lstat(path.c_str(), &info) : stat(path.c_str(), &info);
+    auto &table = link ? remembered.lstats : remembered.stats;
+    auto known = table.find(path);
+    if (known == table.end()) {
+        KeepWithinLimit();
+        std::pair<int, struct stat> result{};
+        result.first = link ? lstat(path.c_str(), &result.second) : stat(path.c_str(), &result.second);
+        known = table.emplace(path, result).first;
+    }
+    info = known->second.second;
+    return known->second.first;
+}
+
 // The entries of a folder in sorted order, without "." and "..".
-std::vector<std::string> Entries(const std::string &folder) {
+std::vector<std::string> ListEntries(const std::string &folder) {
     std::vector<std::string> names;
     DIR *dir = opendir(folder.c_str());
     if (!dir) return names;
@@ -65,6 +116,17 @@ std::vector<std::string> Entries(const std::string &folder) {
     closedir(dir);
     std::sort(names.begin(), names.end());
     return names;
+}
+
+const std::vector<std::string> &Entries(const std::string &folder) {
+    static std::vector<std::string> listed;
+    if (!remembered.on) return listed = ListEntries(folder);
+    auto known = remembered.listings.find(folder);
+    if (known == remembered.listings.end()) {
+        KeepWithinLimit();
+        known = remembered.listings.emplace(folder, ListEntries(folder)).first;
+    }
+    return known->second;
 }
 
 // The short alias the host makes up for names[index] when it does not fit 8.3: stem, "~n" and the
@@ -84,8 +146,8 @@ std::string ShortAlias(const std::vector<std::string> &names, size_t index) {
 // name itself when there is none.
 std::string StoredName(const std::string &folder, const std::string &name) {
     struct stat info;
-    if (lstat((folder + "/" + name).c_str(), &info) == 0) return name;  // the common case, without a scan
-    std::vector<std::string> names = Entries(folder);
+    if (StatOf(folder + "/" + name, info, true) == 0) return name;  // the common case, without a scan
+    const std::vector<std::string> &names = Entries(folder);
     for (const std::string &entry : names) {
         if (lstrcmpiA(entry.c_str(), name.c_str()) == 0) return entry;
     }
@@ -135,14 +197,35 @@ bool MapPath(LPCSTR path, std::string &mapped) {
     return true;
 }
 
-bool Matches(const char *pattern, const char *name) {
-    if (*pattern == '\0') return *name == '\0';
-    if (*pattern == '*') return Matches(pattern + 1, name) || (*name && Matches(pattern, name + 1));
-    if (*name == '\0') return false;
-    if (*pattern != '?' && CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, pattern, 1, name, 1) != CSTR_EQUAL)
-        return false;
-    return Matches(pattern + 1, name + 1);
+bool SameCharNoCase(char a, char b) {
+    return CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, &a, 1, &b, 1) == CSTR_EQUAL;
 }
+
+// Whether name matches pattern ('*' any run, '?' one character), without regard to case. Greedy
+// with one resume point: on a mismatch only the last '*' takes one more character, so the time
+// stays proportional to the lengths' product however many '*' the pattern holds.
+bool Matches(const char *pattern, const char *name) {
+    const char *starPattern = nullptr;  // just after the last '*' seen
+    const char *starName = nullptr;     // where that '*' stopped taking characters
+    while (*name) {
+        if (*pattern == '*') {
+            starPattern = ++pattern;
+            starName = name;
+        } else if (*pattern && (*pattern == '?' || SameCharNoCase(*pattern, *name))) {
+            pattern++;
+            name++;
+        } else if (starPattern) {
+            pattern = starPattern;
+            name = ++starName;
+        } else {
+            return false;
+        }
+    }
+    while (*pattern == '*') pattern++;
+    return *pattern == '\0';
+}
+
+bool HasWildcard(const std::string &part) { return part.find_first_of("*?") != std::string::npos; }
 
 DWORD AttributesOf(const struct stat &info) {
     DWORD attributes = S_ISDIR(info.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
@@ -157,7 +240,22 @@ struct Search {
 
 }  // namespace
 
+void HostRememberLookups(bool on) {
+    HostForgetLookups();
+    remembered.on = on;
+}
+
+void HostForgetLookups() {
+    remembered.listings.clear();
+    remembered.stats.clear();
+    remembered.lstats.clear();
+    remembered.attributes.clear();
+    remembered.searches.clear();
+    remembered.texts.clear();
+}
+
 void HostSetRoot(const char *dir) {
+    HostForgetLookups();
     hostRoot = dir ? dir : "";
     while (hostRoot.size() > 1 && hostRoot.back() == '/') hostRoot.pop_back();
     currentDirectory = "C:\\";
@@ -168,11 +266,21 @@ bool HostMapPath(LPCSTR path, char *hostPath, size_t size) {
     return MapPath(path, mapped) && CopyText(hostPath, size, mapped);
 }
 
-DWORD GetFileAttributesA(LPCSTR path) {
+static DWORD AttributesOfPath(LPCSTR path) {
     std::string mapped;
     struct stat info;
-    if (!MapPath(path, mapped) || stat(mapped.c_str(), &info) != 0) return INVALID_FILE_ATTRIBUTES;
+    if (!MapPath(path, mapped) || StatOf(mapped, info, false) != 0) return INVALID_FILE_ATTRIBUTES;
     return AttributesOf(info);
+}
+
+DWORD GetFileAttributesA(LPCSTR path) {
+    if (!Rememberable(path)) return AttributesOfPath(path);
+    auto known = remembered.attributes.find(path);
+    if (known != remembered.attributes.end()) return known->second;
+    // The answer first: finding it may forget everything, the text that would key it included.
+    DWORD attributes = AttributesOfPath(path);
+    remembered.attributes.emplace(RememberText(path), attributes);
+    return attributes;
 }
 
 DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer) {
@@ -194,11 +302,16 @@ BOOL SetCurrentDirectoryA(LPCSTR path) {
     return TRUE;
 }
 
-HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA *found) {
+// The entries that pattern finds, in the order of the folder's sorted listing.
+static std::vector<WIN32_FIND_DATAA> FindAll(LPCSTR pattern) {
+    std::vector<WIN32_FIND_DATAA> all;
     std::string drive;
     std::vector<std::string> parts;
-    if (!pattern || hostRoot.empty() || !AbsoluteWindowsPath(pattern, drive, parts) || parts.empty())
-        return INVALID_HANDLE_VALUE;
+    if (!pattern || hostRoot.empty() || !AbsoluteWindowsPath(pattern, drive, parts) || parts.empty()) return all;
+    // As on Windows: a pattern ending in a backslash names no entry, and wildcards act only in the
+    // last component (a directory part holding one is an invalid name, refused without a search).
+    if (IsSeparator(pattern[strlen(pattern) - 1])) return all;
+    if (std::any_of(parts.begin(), parts.end() - 1, HasWildcard)) return all;
     std::string namePattern = parts.back();
     std::string folder = hostRoot + "/" + drive;
     for (size_t i = 0; i + 1 < parts.size(); i++) folder += "/" + StoredName(folder, parts[i]);
@@ -206,27 +319,47 @@ HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA *found) {
     std::vector<std::string> names;
     struct stat exact;
     if (namePattern.find_first_of("*?") == std::string::npos && FitsShortName(namePattern) &&
-        lstat((folder + "/" + namePattern).c_str(), &exact) == 0) {
+        StatOf(folder + "/" + namePattern, exact, true) == 0) {
         names.push_back(namePattern);
     } else {
         names = Entries(folder);
     }
     // As on Windows, "*.*" also matches names without a dot.
     if (namePattern == "*.*") namePattern = "*";
-    Search *search = new Search;
+    // Every alias holds a '~', so a plain name without one matches long names only; the aliases
+    // (each a pass over the folder) are then made only for the entries found.
+    bool aliasMayMatch = namePattern.find_first_of("*?~") != std::string::npos;
     for (size_t i = 0; i < names.size(); i++) {
         struct stat info;
+        bool matched = Matches(namePattern.c_str(), names[i].c_str());
+        if (!matched && !aliasMayMatch) continue;
         std::string alias = ShortAlias(names, i);
-        if (!Matches(namePattern.c_str(), names[i].c_str()) && (alias.empty() || !Matches(namePattern.c_str(), alias.c_str())))
-            continue;
-        if (stat((folder + "/" + names[i]).c_str(), &info) != 0) continue;
+        if (!matched && (alias.empty() || !Matches(namePattern.c_str(), alias.c_str()))) continue;
+        if (StatOf(folder + "/" + names[i], info, false) != 0) continue;
         WIN32_FIND_DATAA data = {};
         data.dwFileAttributes = AttributesOf(info);
         data.nFileSizeLow = static_cast<DWORD>(info.st_size);
         data.nFileSizeHigh = static_cast<DWORD>(static_cast<uint64_t>(info.st_size) >> 32);
         CopyText(data.cFileName, names[i]);
         CopyText(data.cAlternateFileName, alias);
-        search->found.push_back(data);
+        all.push_back(data);
+    }
+    return all;
+}
+
+HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA *found) {
+    Search *search = new Search;
+    if (!Rememberable(pattern)) {
+        search->found = FindAll(pattern);
+    } else {
+        auto known = remembered.searches.find(pattern);
+        if (known != remembered.searches.end()) {
+            search->found = known->second;
+        } else {
+            // The answer first: finding it may forget everything, the text that would key it included.
+            search->found = FindAll(pattern);
+            remembered.searches.emplace(RememberText(pattern), search->found);
+        }
     }
     if (search->found.empty()) {
         delete search;

@@ -2,36 +2,10 @@
 #pragma once
 #include <windows.h>
 
-#include <cstdint>
-
-#include "base/sizes.h"
-#include "shell/cmdline.h"
-
-typedef BOOL(WINAPI *Ctl3dInstanceProc)(HINSTANCE instance);
-
-// What the start-up keeps for the rest of the run besides RunState.
-struct StartupState {
-    char tail[TEXT_SIZE];              // the command tail
-    char logBeside[TEXT_SIZE];         // with an empty tail, the INSTALL.LOG beside the program
-    CommandLine commandLine;           // the tail's switches, log path and title
-    char logPath[TEXT_SIZE];   // empty when none was given or chosen
-    char logDirectory[TEXT_SIZE];            // filled by the log reader; empty until then
-    char tempCopyPath[TEXT_SIZE];            // the temporary copy of the program (QXR1A2B.EXE)
-    int32_t inPlaceRun;                // the tail began with /Z or /z: no temporary copy
-    HGLOBAL wizardTemplate;            // dialog 106, loaded and locked
-    HGLOBAL sharedFileTemplate;        // dialog 104
-    HGLOBAL sidePictureResource;       // bitmap 106
-    HMODULE ctl3dLibrary;              // CTL3D32.DLL when it loaded
-    Ctl3dInstanceProc ctl3dUnregister; // its Ctl3dUnregister, when exported
-};
-extern StartupState startup;
+#include "shell/startup_state.h"
 
 // DetectPlatform - sets platform and newShell of RunState from the system's version.
 void DetectPlatform();
 
 // RunProgram - the whole run of the program; returns the process exit code, which is always 0.
 int RunProgram(HINSTANCE instance, const char *commandTail);
-
-// EndOfRun - destroys the background window, dispatches messages until WM_QUIT and releases
-// everything the run acquired.
-void EndOfRun();

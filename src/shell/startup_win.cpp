@@ -11,6 +11,9 @@
 #include "log/model.h"
 #include "log/reader.h"
 #include "shell/background.h"
+#include "shell/finish.h"
+#include "shell/relaunch.h"
+#include "shell/status.h"
 #include "base/runstate.h"
 #include "base/sizes.h"
 #include "base/messages.h"
@@ -20,8 +23,6 @@
 #include "ui/widen.h"
 #include "ui/wizard.h"
 #include "uninstall/driver.h"
-
-StartupState startup;
 
 void DetectPlatform() {
     OSVERSIONINFOA version = {};
@@ -87,6 +88,7 @@ void MakeTemporaryCopy() {
     }
     if (!OwnProgramFile(ownPath, sizeof ownPath)) return;
     if (!CopyFileA(ownPath, startup.tempCopyPath, FALSE)) return;
+    startup.tempCopyMade = 1;
     DeleteAtRestart(startup.tempCopyPath);  // the copy goes at the next restart, started or not
 }
 
@@ -170,77 +172,6 @@ void FindLogPath() {
         ChooseLogFile();
 }
 
-void ReleaseResources() {
-    FreeWizardPictures();
-    // Released as they were acquired; on Win32 this changes nothing, the image stays mapped.
-    HGLOBAL *held[] = {&startup.wizardTemplate, &startup.sharedFileTemplate, &startup.sidePictureResource};
-    for (HGLOBAL *resource : held) {
-        if (*resource) FreeResource(*resource);
-        *resource = nullptr;
-    }
-}
-
-void ReleaseCtl3d() {
-    // Unregistered even when the registration failed, as the library expects one call per load.
-    if (startup.ctl3dUnregister) startup.ctl3dUnregister(runState.instance);
-    if (startup.ctl3dLibrary) FreeLibrary(startup.ctl3dLibrary);
-    startup.ctl3dUnregister = nullptr;
-    startup.ctl3dLibrary = nullptr;
-    ctl3dSubclassDlgEx = nullptr;
-}
-
-// The self-removal step. An in-place run deletes its settings file. A run with a temporary copy
-// starts that copy when the uninstall asked to delete the program's own file; the copy waits for
-// this process to end and removes the program. The running program's own file is never asked to be
-// deleted here: Windows refuses it anyway, and elsewhere it would go even when the log did not list it.
-void RemoveSelf() {
-    char path[TEXT_SIZE];
-    if (!OwnProgramFile(path, sizeof path)) return;
-    if (startup.inPlaceRun) {
-        ReplaceExtension(path, "INI");
-        OFSTRUCT info;
-        OpenFile(path, &info, OF_DELETE);  // a missing settings file is fine
-        return;
-    }
-    if (!runState.ownFileTouched || !startup.tempCopyPath[0]) return;
-    NormalizePath(path, sizeof path, false);
-    // WinExec takes the first blank-separated word as the program: the short form has no blanks.
-    char copy[TEXT_SIZE];
-    CopyText(copy, startup.tempCopyPath);
-    NormalizePath(copy, sizeof copy, false);
-    char command[TEXT_SIZE];
-    if (!FormatText(command, sizeof command, "%s /z %s %s", copy, path, startup.logDirectory)) return;
-    WinExec(command, SW_SHOW);  // a failed start changes nothing more: the program file stays
-}
-
-void FreeText(char *&text) {
-    free(text);
-    text = nullptr;
-}
-
-}  // namespace
-
-void EndOfRun() {
-    if (runState.mainWindow) DestroyWindow(runState.mainWindow);
-    DrainUntilQuit();
-    runState.mainWindow = nullptr;
-    ReleaseCtl3d();
-    FreeText(runState.settingsPath);
-    FreeText(runState.ownProgramPath);
-    FreeItemModel();
-    ReleaseResources();
-    // The restart program for Windows NT is written here when a restart is wanted.
-    if (runState.titleFont) DeleteObject(runState.titleFont);
-    runState.titleFont = nullptr;
-    RemoveSelf();
-    FreeText(runState.scratchBuffer);
-    if (runState.gradientPalette) DeleteObject(runState.gradientPalette);
-    runState.gradientPalette = nullptr;
-    // The restart of the machine, when one is still wanted, comes last.
-}
-
-namespace {
-
 // Platform, paths, temporary copy, resources, switches, appearance and the background window.
 // False when the window cannot be registered or created: the program then simply ends.
 bool StartUp(HINSTANCE instance, const char *commandTail) {
@@ -286,18 +217,21 @@ void RunMainPath() {
     if (ReadLogWithWaitCursor() != 0) return;  // the reader has told the user why
     RunWizard(startup.commandLine.automaticStart != 0);
     if (!runState.cancelled) Uninstall();
-    // The restart prompt joins here.
+    AskToRestart();  // over the wizard, which is still there
     if (!runState.silent && runState.wizardWindow) DestroyWindow(runState.wizardWindow);
     runState.wizardWindow = nullptr;
-    // The status file joins here.
+    WriteStatusFile();  // also after a cancel: the status then says so
 }
 
 }  // namespace
 
 int RunProgram(HINSTANCE instance, const char *commandTail) {
     if (!StartUp(instance, commandTail)) return 0;
-    // The relaunched copy's own run (removing the program it was started for) joins here.
-    if (!IsRelaunchedRun()) RunMainPath();
+    if (IsRelaunchedRun()) {
+        RunRelaunchedCopy(startup.commandLine.remainder);  // removes the program it was started for
+        return 0;
+    }
+    RunMainPath();
     EndOfRun();
     return 0;
 }

@@ -23,6 +23,10 @@ DriverRules RulesOf(int32_t method, int32_t rollback, uint16_t sectionCount) {
 
 bool IsChosen(const DriverRules &rules, int32_t selected) { return IsAutomatic(rules) || selected != 0; }
 
+bool IsActedOn(const DriverRules &rules, int32_t selected, InstallIndex index) {
+    return IsChosen(rules, selected) && IsCurrent(index, rules.threshold);
+}
+
 bool IsToBeRestored(const FileItem &item, const DriverRules &rules) {
     return rules.rollback && item.backupIndex == rules.threshold && item.backupPath[0] != '\0';
 }
@@ -48,6 +52,10 @@ void SettleSharedOutcome(FileItem &item, int outcome, const DriverRules &rules, 
 
 bool UnregistersBeforeRemoval(const FileItem &item, const DriverRules &rules) {
     return !rules.rollback || (item.backupIndex == item.copyIndex && item.backupPath[0] == '\0');
+}
+
+bool UnregistersSystemFile(const FileItem &item, const DriverRules &rules) {
+    return item.selected && item.path[0] != '\0' && UnregistersBeforeRemoval(item, rules);
 }
 
 bool IsRemovedInPhase(const FileItem &item, const DriverRules &rules, bool systemFile) {

@@ -21,6 +21,10 @@ DriverRules RulesOf(int32_t method, int32_t rollback, uint16_t sectionCount);
 // mode, otherwise when it is selected.
 bool IsChosen(const DriverRules &rules, int32_t selected);
 
+// IsActedOn - whether a phase over a list the user selects from acts on a record: chosen and
+// current.
+bool IsActedOn(const DriverRules &rules, int32_t selected, InstallIndex index);
+
 // IsToBeRestored - whether the last installation made the backup of this file, so that a rollback
 // puts it back.
 bool IsToBeRestored(const FileItem &item, const DriverRules &rules);
@@ -45,6 +49,10 @@ void SettleSharedOutcome(FileItem &item, int outcome, const DriverRules &rules, 
 // UnregistersBeforeRemoval - whether the file's registration and device line go with it: always in
 // an ordinary uninstall; in a rollback only when the last installation brought the file first.
 bool UnregistersBeforeRemoval(const FileItem &item, const DriverRules &rules);
+
+// UnregistersSystemFile - whether a system file is unregistered before the removal, once its
+// counter was checked: selected, not kept by its counter, and unregistered under the file's rule.
+bool UnregistersSystemFile(const FileItem &item, const DriverRules &rules);
 
 // IsRemovedInPhase - whether the file removal phase acts on the record. A private file goes when
 // selected or, in automatic mode, by default or for a restore; a system file only when selected or

@@ -54,7 +54,7 @@ DriverState driver;
 
 bool Cancelled() { return runState.cancelled != 0; }
 bool Current(InstallIndex index) { return IsCurrent(index, driver.rules.threshold); }
-bool Chosen(int32_t selected) { return IsChosen(driver.rules, selected); }
+bool ActedOn(int32_t selected, InstallIndex index) { return IsActedOn(driver.rules, selected, index); }
 
 // Status lines: the slot text followed by the item's text, whole, as a shortened path or as a cut key.
 void ShowText(Slot slot, const char *text) {
@@ -125,7 +125,7 @@ bool StartProgress() {
 }
 
 void RunListedProgram(ProgramItem *item, int32_t) {
-    if (!Chosen(item->selected) || !Current(item->index)) return;
+    if (!ActedOn(item->selected, item->index)) return;
     // Short names: the command line then holds no blank inside the program's path. A line too long
     // to normalise is started as written.
     if (strchr(item->program, '\\')) NormalizePath(item->program, sizeof item->program, false);
@@ -145,7 +145,7 @@ bool RunPrograms() {
 }
 
 void DeleteListedService(ServiceItem *item, int32_t) {
-    if (!Chosen(item->selected) || !Current(item->index)) return;
+    if (!ActedOn(item->selected, item->index)) return;
     ShowText(SLOT_SERVICE, item->name);
     RemoveService(item->name);
     WaitWithMessages(SERVICE_PAUSE_MS);
@@ -158,13 +158,13 @@ bool DeleteServices() {
 
 // Abort at the database server prompt ends the whole uninstall before anything else changes.
 bool RemoveSubSystem() {
-    if (!subSystem.name || !Chosen(subSystem.selected)) return true;
+    if (!subSystem.name || !IsChosen(driver.rules, subSystem.selected)) return true;
     ShowText(SLOT_SUBSYSTEM, subSystem.name);
     return RemoveDatabaseEngine() != 1;
 }
 
 void DeleteIniFile(IniFileItem *item, int32_t) {
-    if (!Chosen(item->selected) || !Current(item->index)) return;
+    if (!ActedOn(item->selected, item->index)) return;
     ShowText(SLOT_INI_FILE, item->path);
     RemoveIniFile(item);
 }
@@ -175,7 +175,7 @@ bool DeleteIniFiles() {
 }
 
 void RestoreIniEdit(IniEditItem *item, int32_t) {
-    if (!Chosen(item->selected) || !Current(item->index) || !FileExists(item->file)) return;
+    if (!ActedOn(item->selected, item->index) || !FileExists(item->file)) return;
     ShowText(SLOT_INI_EDIT, item->file);
     RestoreIniEntry(item, driver.rules.rollback);  // the file was just seen: a vanished one is fine
 }
@@ -220,7 +220,7 @@ void PrepareSystemFile(FileItem *item, int32_t) {
     if (!Current(item->copyIndex)) return;
     if (ChecksSystemSharedCounter(*item, driver.rules, runState.newShell != 0))
         SettleSharedOutcome(*item, CheckSharedFile(item->path), driver.rules, true);
-    if (item->selected && item->path[0]) UnregisterFile(item);
+    if (UnregistersSystemFile(*item, driver.rules)) UnregisterFile(item);
 }
 
 bool PrepareSystemFiles() {
@@ -285,7 +285,7 @@ bool SettleLog() {
 // Phases 14 to 18: directories, registry, icons -----------------------------------------------------
 
 void RemoveListedDirectory(DirectoryItem *item, int32_t) {
-    if (!Chosen(item->selected) || !Current(item->index)) return;
+    if (!ActedOn(item->selected, item->index)) return;
     bool full = IsFullDirectoryRemoval(*item, driver.rules);
     // A drive or a share is never removed, whatever a log says.
     if (!CutDirectoryPath(item->path)) return;
@@ -299,7 +299,7 @@ bool RemoveDirectories() {
 }
 
 void RestoreRegEdit(RegEditItem *item, int32_t) {
-    if (!Chosen(item->selected) || !Current(item->index)) return;
+    if (!ActedOn(item->selected, item->index)) return;
     ShowKey(SLOT_REG_EDIT, item->key);
     RestoreRegistryValue(item, driver.rules.rollback);
 }
@@ -310,7 +310,7 @@ bool RestoreRegEdits() {
 }
 
 void RemoveRegKey(RegKeyItem *item, int32_t) {
-    if (!Chosen(item->selected) || !Current(item->index)) return;
+    if (!ActedOn(item->selected, item->index)) return;
     ShowKey(SLOT_REG_KEY, item->key);
     RemoveRegistryKey(item);
 }
@@ -321,7 +321,7 @@ bool RemoveRegKeys() {
 }
 
 void RemoveRegTree(RegTreeItem *item, int32_t) {
-    if (!Chosen(item->selected) || !Current(item->index)) return;
+    if (!ActedOn(item->selected, item->index)) return;
     ShowKey(SLOT_REG_TREE, item->key);
     DeleteRegistryTree(item->key, item->root);
 }
@@ -335,7 +335,7 @@ bool iconActedOn;
 
 // The conversation with Program Manager is opened only for the first icon acted on.
 void RemoveIcon(IconItem *item, int32_t position) {
-    if (!Chosen(item->selected) || !Current(item->index)) return;
+    if (!ActedOn(item->selected, item->index)) return;
     if (!iconActedOn) ConnectProgramManager();
     iconActedOn = true;
     ShowText(SLOT_ICON, item->name);

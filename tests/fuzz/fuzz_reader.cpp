@@ -1,6 +1,8 @@
-// Fuzz target for the install log reader: each input is written as a log under the host root and
-// read into a fresh item model. The sandbox holds the files, counters and INI values that the
-// fixture logs name, so that the seeds reach every kind of record.
+// Fuzz target for the install log reader: each input is read as the log into a fresh item model.
+// The sandbox holds the files, counters and INI values that the fixture logs name, so that the
+// seeds reach every kind of record. It lives in a RAM-backed folder when the machine has one, the
+// log's contents are served from memory (its entry on disk is a placeholder) and the host answers
+// repeated lookups from memory, so that an input costs no disk writes and few system calls.
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -23,8 +25,10 @@ void WriteFile(const char *path, const uint8_t *data, size_t size) {
 
 void MakeSandbox() {
     static std::string root;
-    char pattern[] = "/tmp/ku-fuzz-XXXXXX";
-    if (!mkdtemp(pattern)) abort();
+    char memoryPattern[] = "/dev/shm/ku-fuzz-XXXXXX";
+    char diskPattern[] = "/tmp/ku-fuzz-XXXXXX";
+    char *pattern = mkdtemp(memoryPattern) ? memoryPattern : mkdtemp(diskPattern);
+    if (!pattern) abort();
     root = pattern;
     atexit([] { std::filesystem::remove_all(root); });
     HostSetRoot(root.c_str());
@@ -35,7 +39,7 @@ void MakeSandbox() {
     for (const char *file : {"C:\\KULOG\\APP\\A.DLL", "C:\\KULOG\\APP\\B.EXE", "C:\\KULOG\\APP\\ACME.LNK",
                              "C:\\KULOG\\APP\\SHARED.DLL", "C:\\KULOG\\APP\\SAVED.DLL", "C:\\KULOG\\APP\\C.DLL",
                              "C:\\KULOG\\APP\\CONFIG.SYS", "C:\\KULOG\\APP\\NEW.INI", "C:\\KULOG\\APP\\CAF\xe9.DLL",
-                             "C:\\WINDOWS\\SYSTEM32\\KUSYS1.DLL"})
+                             "C:\\WINDOWS\\SYSTEM32\\KUSYS1.DLL", kLog})
         WriteFile(file, &x, 1);
     WritePrivateProfileStringA("Main", "Kept", "new", "C:\\KULOG\\APP\\APP.INI");
     HKEY key;
@@ -46,13 +50,15 @@ void MakeSandbox() {
         RegCloseKey(key);
     }
     HostSetDriveType('A', DRIVE_REMOVABLE);
+    // The reader only reads: its lookups are answered from memory after the first time.
+    HostRememberLookups(true);
 }
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static bool ready = (MakeSandbox(), true);
     (void)ready;
-    WriteFile(kLog, data, size);
+    HostServeFile(kLog, data, size);
     runState = RunState{};
     runState.platform = PLATFORM_NT;
     runState.newShell = 1;

@@ -186,9 +186,9 @@ TEST_F(Background, TitleFontAndPalette) {
     EXPECT_EQ(font.lfPitchAndFamily, FF_ROMAN);
     EXPECT_EQ(font.lfCharSet, 255) << "the low 8 bits of 511";
     EXPECT_EQ(runState.fontCharSet, 255);
-    EXPECT_LT(font.lfHeight, 0) << "a height in points, not cells";
-
     HDC screen = GetDC(nullptr);
+    int pixelsPerInch = GetDeviceCaps(screen, LOGPIXELSY);
+    EXPECT_EQ(font.lfHeight, -MulDiv(16, pixelsPerInch, 72)) << "16 points at " << pixelsPerInch << " pixels an inch";
     int depth = GetDeviceCaps(screen, BITSPIXEL) * GetDeviceCaps(screen, PLANES);
     EXPECT_EQ(runState.screenWidth, GetDeviceCaps(screen, HORZRES));
     EXPECT_EQ(runState.screenHeight, GetDeviceCaps(screen, VERTRES));

@@ -246,3 +246,46 @@ TEST(DriverRules, ProgressTotalCountsTenLists) {
     EXPECT_EQ(ProgressTotalOf(CountedLists{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}), 55);
     EXPECT_EQ(ProgressTotalOf(CountedLists{0, 0, 0, 0, 0, 0, 0, 0, 0, 4096}), 4096);
 }
+
+// The decisions the driver and kuninst-log's preview share beyond the single predicates: a record
+// acted on, a private file that goes through the steps before its removal, a system file
+// unregistered before it goes.
+TEST(DriverRules, ActedOnPreparedAndSystemUnregistration) {
+    struct {
+        const char *context;
+        DriverRules rules;
+        int32_t selected;
+        InstallIndex index;
+        bool actedOn;
+    } records[] = {
+        {"automatic, current", kAutomatic, 0, 1, true},
+        {"automatic, no section", kAutomatic, 0, 0, false},
+        {"custom, not selected", kCustom, 0, 1, false},
+        {"custom, selected", kCustom, 1, 2, true},
+        {"rollback, earlier section", kRollback3, 0, 2, false},
+        {"rollback, own directory entry", kRollback3, 0, 0x7FFF, true},
+    };
+    for (const auto &row : records)
+        EXPECT_EQ(IsActedOn(row.rules, row.selected, row.index), row.actedOn) << row.context;
+
+    struct {
+        const char *context;
+        DriverRules rules;
+        FileItem item;
+        bool prepared, systemUnregistered;
+    } files[] = {
+        {"automatic, by default", kAutomatic, File(0, 1, 1, 0, ""), true, false},
+        {"automatic, selected system file", kAutomatic, File(1, 0, 1, 0, ""), true, true},
+        {"automatic, installed over a file", kAutomatic, File(0, 0, 1, 1, "C:\\B\\A.DLL"), false, false},
+        {"rollback, earlier section", kRollback3, File(1, 1, 2, 2, ""), false, true},
+        {"rollback, backup of the last section", kRollback3, File(1, 0, 3, 3, "C:\\B\\A.DLL"), true, false},
+        {"rollback, first installed by the last section", kRollback3, File(1, 1, 3, 3, ""), true, true},
+    };
+    for (const auto &row : files) {
+        EXPECT_EQ(IsPrivateFilePrepared(row.item, row.rules), row.prepared) << row.context;
+        EXPECT_EQ(UnregistersSystemFile(row.item, row.rules), row.systemUnregistered) << row.context;
+    }
+    FileItem kept = File(1, 0, 1, 0, "");
+    kept.path[0] = '\0';
+    EXPECT_FALSE(UnregistersSystemFile(kept, kAutomatic)) << "a file its counter kept is not unregistered";
+}

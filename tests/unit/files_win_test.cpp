@@ -3,12 +3,14 @@
 #include <windows.h>
 
 #include <cstring>
+#include <iostream>
 #include <string>
 #include <vector>
 
 #include "engine/files.h"
 #include "uninstall/restore.h"
 #include "engine_sandbox.h"
+#include "system_lock.h"
 #include "log/model.h"
 #include "base/runstate.h"
 #include "base/text.h"
@@ -20,9 +22,12 @@ const std::string kRoot = "C:\\kutest-files";
 
 class FilesWin : public ::testing::Test {
   protected:
+    helpers::SystemLock lock_;
     char ownPath[TEXT_SIZE] = "";
     char systemDirectory[260] = "";
     void SetUp() override {
+        // Every test here works in the one root folder: side by side they would empty each other's.
+        ASSERT_TRUE(lock_.Acquire("kutest-files")) << "another test kept the folder";
         sandbox::RemoveTree(kRoot);
         ASSERT_TRUE(CreateDirectoryA(kRoot.c_str(), nullptr)) << GetLastError();
         runState.ownProgramPath = ownPath;
@@ -172,6 +177,42 @@ TEST_F(FilesWin, StarDotStarSparesShortAndSystemFolders) {
     DeleteFileA(sentinel.c_str());
 }
 
+// A protected folder is known in every form that names it: short names, "." and "..", a doubled
+// backslash; and "*" stands for every entry as "*.*" does.
+TEST_F(FilesWin, ProtectedFolderInEveryWrittenForm) {
+    Make({"Sys Folder\\", "Sys Folder\\driver.sys", "Sys Folder\\sub\\", "Sys Folder\\sub\\keep.txt", "Other\\"});
+    std::string folder = kRoot + "\\Sys Folder";
+    CopyText(systemDirectory, folder);
+    char shortBuffer[MAX_PATH];
+    DWORD n = GetShortPathNameA(folder.c_str(), shortBuffer, sizeof shortBuffer);
+    ASSERT_TRUE(n > 0 && n < sizeof shortBuffer) << GetLastError();
+    std::string shortForm(shortBuffer, n);
+    ASSERT_NE(shortForm, folder) << "no short names on this file system";
+    const std::string forms[] = {folder, shortForm, folder + "\\.", kRoot + "\\Other\\..\\SYS FOLDER",
+                                 kRoot + "\\.\\Sys Folder\\", shortForm + "\\sub\\.."};
+    for (const std::string &form : forms) {
+        for (const char *name : {"\\*.*", "\\*", "\\**"}) {
+            std::string pattern = form + name;
+            EXPECT_EQ(RemoveOrRestoreFile(pattern.c_str(), "", false), 0) << pattern;
+        }
+        RemoveDirectoryTree(form.c_str(), true);
+        Expect({"Sys Folder\\driver.sys", "Sys Folder\\sub\\keep.txt"}, {}, form.c_str());
+    }
+
+    // The root of the drive, written so that the text is long enough to pass the length rule.
+    std::string sentinel = "C:\\kutest-files-root.tmp";
+    ASSERT_TRUE(sandbox::WriteFile(sentinel, "x"));
+    for (const std::string &root : {kRoot + "\\..", std::string("C:\\."), std::string("C:\\\\")})
+        EXPECT_EQ(RemoveOrRestoreFile((root + "\\*").c_str(), "", false), 0) << root;
+    EXPECT_TRUE(Exists(sentinel)) << "files in the root removed";
+    DeleteFileA(sentinel.c_str());
+
+    // An ordinary folder is still emptied by "*".
+    Make({"Other\\a.txt"});
+    EXPECT_EQ(RemoveOrRestoreFile((kRoot + "\\Other\\*").c_str(), "", false), 1);
+    Expect({"Other"}, {"Other\\a.txt"}, "* in an ordinary folder");
+}
+
 TEST_F(FilesWin, TreeWithAndWithoutFullRemoval) {
     const std::vector<std::string> tree = {"T\\", "T\\empty\\", "T\\empty\\deeper\\", "T\\a\\", "T\\a\\b\\",
                                            "T\\a\\b\\file.txt", "T\\top.txt", "T\\ro.txt"};
@@ -195,6 +236,46 @@ TEST_F(FilesWin, DotFoldersAndSystemFoldersStay) {
         RemoveDirectoryTree(folder.c_str(), true);
     EXPECT_TRUE(Exists(sentinel)) << "the Windows directory was emptied";
     DeleteFileA(sentinel.c_str());
+}
+
+// Folders joined by links (made by the test run from the Linux side, tests/unit/helpers): a tree
+// removal never goes through a link, and with full removal it removes the link itself.
+TEST_F(FilesWin, TreeRemovalNeverGoesThroughALink) {
+    const std::string links = "C:\\kutest-links";
+    DWORD attributes = GetFileAttributesA((links + "\\tree\\link").c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        sandbox::RemoveTree(links);
+        GTEST_SKIP() << "no linked folders (made by the ctest fixture unit_links_setup): attributes " << std::hex
+                     << attributes;
+    }
+    ASSERT_EQ(attributes & FILE_ATTRIBUTE_DIRECTORY, static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
+    const std::vector<std::string> outside = {"\\outside\\keep.txt", "\\outside\\inner\\keep.txt",
+                                              "\\outside\\empty"};
+    auto expectOutside = [&](const char *context) {
+        for (const std::string &name : outside) EXPECT_TRUE(Exists(links + name)) << context << ": " << name << " removed";
+    };
+
+    RemoveDirectoryTree((links + "\\tree").c_str(), false);
+    expectOutside("empty-only removal of a tree holding links");
+    EXPECT_TRUE(Exists(links + "\\tree\\link")) << "empty-only removal removed a link";
+    RemoveDirectoryTree((links + "\\toplink").c_str(), false);
+    expectOutside("empty-only removal of a link");
+    EXPECT_TRUE(Exists(links + "\\toplink"));
+
+    // Whether the system removes a directory link itself (Windows does; Wine 8 refuses, taking the
+    // link for the directory it names): the full removal's links go exactly when it does.
+    bool linksRemovable = RemoveDirectoryA((links + "\\probe").c_str()) != 0;
+    RemoveDirectoryTree((links + "\\tree").c_str(), true);
+    expectOutside("full removal of a tree holding links");
+    EXPECT_EQ(Exists(links + "\\tree\\link"), !linksRemovable) << "links removable: " << linksRemovable;
+    EXPECT_EQ(Exists(links + "\\tree\\sub\\deeper"), !linksRemovable) << "links removable: " << linksRemovable;
+    EXPECT_FALSE(Exists(links + "\\tree\\own.txt"));
+    EXPECT_EQ(Exists(links + "\\tree"), !linksRemovable) << "links removable: " << linksRemovable;
+    RemoveDirectoryTree((links + "\\toplink").c_str(), true);
+    expectOutside("full removal of a link");
+    EXPECT_EQ(Exists(links + "\\toplink"), !linksRemovable) << "links removable: " << linksRemovable;
+    if (!linksRemovable) std::cout << "[   NOTE   ] the system does not remove directory links: they stayed\n";
+    sandbox::RemoveTree(links);
 }
 
 TEST_F(FilesWin, EntriesBeyondThePathBufferAreSkipped) {

@@ -22,7 +22,9 @@ struct Line {
 std::ostream &operator<<(std::ostream &out, const Line &line) { return out << line.result << ":[" << line.text << "]"; }
 
 // Reads the whole file through ReadLine with a buffer of size bytes guarded by sentinels.
-std::vector<Line> ReadAll(int size, int keepEmpty, std::vector<int32_t> *offsets = nullptr) {
+// offsets and starts receive, after each line, the consumed-bytes offset and lineStart.
+std::vector<Line> ReadAll(int size, int keepEmpty, std::vector<int32_t> *offsets = nullptr,
+                          std::vector<int32_t> *starts = nullptr) {
     std::vector<Line> lines;
     HFILE file = _lopen(kFile, OF_READ);
     EXPECT_NE(file, HFILE_ERROR);
@@ -35,6 +37,7 @@ std::vector<Line> ReadAll(int size, int keepEmpty, std::vector<int32_t> *offsets
             EXPECT_EQ(buffer[i], static_cast<char>(0xbd)) << "written past the buffer at " << i;
         lines.push_back({result, std::string(buffer.data())});
         if (offsets) offsets->push_back(LineReaderOffset());
+        if (starts) starts->push_back(lineReader.lineStart);
         if (result == 0) break;
     }
     _lclose(file);
@@ -79,19 +82,21 @@ TEST_F(LineReaderTest, LongLinesNeverPassTheBuffer) {
 TEST_F(LineReaderTest, OffsetCountsEveryByteAcrossBlocks) {
     // Lines that straddle the 1024-byte blocks.
     std::string content;
-    std::vector<int32_t> ends;
+    std::vector<int32_t> begins, ends;
     for (int i = 0; i < 40; i++) {
+        begins.push_back(static_cast<int32_t>(content.size()));
         content += std::string(static_cast<size_t>(37 + i), static_cast<char>('a' + i % 26)) + "\r\n";
         ends.push_back(static_cast<int32_t>(content.size()) - 1);  // after the CR; the LF is still unread
     }
     ASSERT_TRUE(WriteFile(kFile, content));
-    std::vector<int32_t> offsets;
-    std::vector<Line> lines = ReadAll(256, 0, &offsets);
+    std::vector<int32_t> offsets, starts;
+    std::vector<Line> lines = ReadAll(256, 0, &offsets, &starts);
     ASSERT_EQ(lines.size(), 41u);
     for (size_t i = 0; i < 40; i++) {
         EXPECT_EQ(lines[i].text.size(), 37 + i) << "line " << i;
         EXPECT_EQ(offsets[i], ends[i]) << "line " << i;
-        EXPECT_EQ(lineReader.lineStart, offsets.back() < 0 ? 0 : lineReader.lineStart);
+        EXPECT_EQ(starts[i], begins[i]) << "line " << i << ": the offset of its first character";
     }
     EXPECT_EQ(offsets[40], static_cast<int32_t>(content.size()));
+    EXPECT_EQ(starts[40], begins[39]) << "the end of the file starts no line";
 }

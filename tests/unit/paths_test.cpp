@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "base/paths.h"
+#include "base/text.h"
+#include "test_folder.h"
 
 TEST(Paths, FileNamePart) {
     struct Case {
@@ -32,6 +35,12 @@ TEST(Paths, ShortenPathForDisplay) {
         // No backslash at all: only the cut applies.
         {"", "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz",
          "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrs..."},
+        // At the limits: 48 characters stay whole; 49 are elided, or cut when there is no backslash.
+        {"", "C:\\Program Files\\Some Company\\Product\\file12.dll",
+         "C:\\Program Files\\Some Company\\Product\\file12.dll"},
+        {"", "C:\\Program Files\\Some Company\\Product\\file123.dll", "C:\\...\\Product\\file123.dll"},
+        {"", "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuv", "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuv"},
+        {"", "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvw", "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrs..."},
         // No later backslash brings it to 32 characters: only the cut applies.
         {"", "C:\\ab\\cdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz.dll",
          "C:\\ab\\cdefghijklmnopqrstuvwxyzabcdefghijklmno..."},
@@ -44,6 +53,8 @@ TEST(Paths, ShortenPathForDisplay) {
         EXPECT_STREQ(buffer, c.expected) << c.path;
     }
     EXPECT_EQ(strlen("C:\\...\\Some Product\\Bin\\file.dll"), 32u);
+    EXPECT_EQ(strlen("C:\\Program Files\\Some Company\\Product\\file12.dll"), 48u);
+    EXPECT_EQ(strlen("abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvw"), 49u);
 }
 
 TEST(Paths, ShortenPathForDisplayStaysInTheBuffer) {
@@ -53,4 +64,96 @@ TEST(Paths, ShortenPathForDisplayStaysInTheBuffer) {
     ShortenPathForDisplay(buffer + 0, 16, "C:\\Program Files\\App\\file.dll");
     EXPECT_STREQ(buffer, "Removing:C:\\Pro");
     EXPECT_EQ(static_cast<unsigned char>(buffer[16]), 0xbd);
+}
+
+// Wildcards act in the last component only, as the system's search does: a pattern in a directory
+// part, or a pattern ending in a backslash, finds nothing.
+TEST(PathsFind, WildcardsOnlyInTheLastComponent) {
+    TestFolder folder("pathsfind");
+    ASSERT_TRUE(CreateDirectoryA(folder.Path("Sub").c_str(), nullptr));
+    ASSERT_TRUE(folder.Write("Sub\\Name.txt", "x"));
+    struct Case {
+        const char *relative;
+        const char *found;  // nullptr: nothing
+    } cases[] = {
+        {"S*b", "Sub"},
+        {"S?b", "Sub"},
+        {"Sub\\*.txt", "Name.txt"},
+        {"Sub\\N*e.t?t", "Name.txt"},
+        {"*\\Name.txt", nullptr},
+        {"S?b\\Name.txt", nullptr},
+        {"S*\\*", nullptr},
+        {"*\\", nullptr},
+        {"Sub\\", nullptr},
+    };
+    for (const Case &c : cases) {
+        WIN32_FIND_DATAA found;
+        HANDLE search = FindFirstFileA(folder.Path(c.relative).c_str(), &found);
+        if (!c.found) {
+            EXPECT_EQ(search, INVALID_HANDLE_VALUE) << c.relative << " found " << found.cFileName;
+        } else if (search == INVALID_HANDLE_VALUE) {
+            ADD_FAILURE() << c.relative << " found nothing";
+        } else {
+            EXPECT_STREQ(found.cFileName, c.found) << c.relative;
+        }
+        if (search != INVALID_HANDLE_VALUE) FindClose(search);
+    }
+}
+
+// Many "*" against a long name that they do not match: answered at once. A matcher that tries
+// every way of sharing the name among the stars would not finish within the test's time limit.
+TEST(PathsFind, ManyStarsAnswerAtOnce) {
+    TestFolder folder("pathsstars");
+    std::string name(60, 'a');
+    ASSERT_TRUE(folder.Write(name, "x"));
+    std::string pattern;
+    for (int i = 0; i < 25; i++) pattern += "*a";
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(folder.Path(pattern + "b").c_str(), &found);
+    EXPECT_EQ(search, INVALID_HANDLE_VALUE) << found.cFileName;
+    if (search != INVALID_HANDLE_VALUE) FindClose(search);
+    search = FindFirstFileA(folder.Path(pattern + "*").c_str(), &found);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(found.cFileName, name);
+    FindClose(search);
+}
+
+// The normalisation looks components up only until one holds a wildcard; that one and the rest
+// stay as written, however many stars it holds and whatever the folder holds.
+TEST(PathsFind, NormalizationStopsAtAWildcard) {
+    TestFolder folder("pathswild");
+    ASSERT_TRUE(CreateDirectoryA(folder.Path("Sub").c_str(), nullptr));
+    ASSERT_TRUE(folder.Write("Sub\\Name.txt", "x"));
+    ASSERT_TRUE(folder.Write("Sub\\" + std::string(60, 'a'), "x"));
+    char base[TEXT_SIZE];
+    CopyText(base, folder.Path("Sub"));
+    ASSERT_TRUE(NormalizePath(base, sizeof base, true)) << base;
+    std::string stars;
+    for (int i = 0; i < 25; i++) stars += "*a";
+    struct Case {
+        std::string input;
+        std::string expected;
+    } cases[] = {
+        {folder.Path("SUB\\NAME.TXT"), std::string(base) + "\\Name.txt"},
+        {folder.Path("SUB\\*\\NAME.TXT"), std::string(base) + "\\*\\NAME.TXT"},
+        {folder.Path("SUB\\N?me.txt\\x"), std::string(base) + "\\N?me.txt\\x"},
+        {folder.Path("SUB\\" + stars + "b\\\\NAME.TXT"), std::string(base) + "\\" + stars + "b\\\\NAME.TXT"},
+    };
+    for (const Case &c : cases) {
+        char path[TEXT_SIZE];
+        CopyText(path, c.input);
+        EXPECT_TRUE(NormalizePath(path, sizeof path, true)) << c.input;
+        EXPECT_EQ(std::string(path), c.expected) << c.input;
+    }
+
+    // A relative name whose first component holds the stars, in a folder of long names.
+    char saved[MAX_PATH];
+    GetCurrentDirectoryA(sizeof saved, saved);
+    ASSERT_TRUE(SetCurrentDirectoryA(base));
+    std::string relative = stars + "\\\\" + stars + "\\Name.txt";
+    char path[TEXT_SIZE];
+    CopyText(path, relative);
+    EXPECT_TRUE(NormalizePath(path, sizeof path, true));
+    SetCurrentDirectoryA(saved);
+    EXPECT_EQ(std::string(path), relative);
 }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/paths.h"
 #include "base/text.h"
@@ -85,20 +86,45 @@ TEST_F(PathsWin, RelativeNameTakesTheCurrentDirectory) {
 }
 
 TEST_F(PathsWin, TooLongPathIsLeftAlone) {
-    char path[300];
-    memset(path, 'a', sizeof path - 1);
-    path[299] = '\0';
-    memcpy(path, "C:\\", 3);
-    std::string before = path;
-    EXPECT_FALSE(NormalizePath(path, sizeof path, true));
-    EXPECT_EQ(before, path);
+    // 256 characters or more: refused and left as it is, for a drive path and a UNC path alike.
+    for (std::string start : {"C:\\", "\\\\server\\share\\"}) {
+        char path[300];
+        memset(path, 0xbd, sizeof path);
+        std::string input = start + std::string(256 - start.size(), 'a');
+        CopyText(path, sizeof path - 8, input);
+        ASSERT_EQ(strlen(path), 256u);
+        EXPECT_FALSE(NormalizePath(path, sizeof path, true)) << start;
+        EXPECT_EQ(std::string(path), input) << start;
+        EXPECT_EQ(static_cast<unsigned char>(path[sizeof path - 1]), 0xbd) << start;
+    }
+}
 
-    // A result that would not fit the caller's buffer is refused, and the buffer is untouched.
-    char small[12];
-    memset(small, 0xbd, sizeof small);
-    memcpy(small, "c:\\kutest", 10);
-    EXPECT_TRUE(NormalizePath(small, sizeof small, true));
-    EXPECT_STREQ(small, "C:\\kutest");
+TEST_F(PathsWin, ResultBeyondTheCallersBufferIsRefused) {
+    // The short form fits the caller's buffer, the long form it stands for does not.
+    std::string shortSetup = ShortForm(kSetup);
+    ASSERT_NE(shortSetup, kSetup) << "no short aliases on this file system";
+    ASSERT_LT(shortSetup.size() + 1, strlen(kSetup) + 1);
+    std::vector<char> path(shortSetup.size() + 1 + 8, static_cast<char>(0xbd));
+    size_t size = shortSetup.size() + 1;
+    memcpy(path.data(), shortSetup.c_str(), size);
+    EXPECT_FALSE(NormalizePath(path.data(), size, true));
+    EXPECT_EQ(std::string(path.data()), shortSetup) << "the buffer must stay as it was";
+    for (size_t i = size; i < path.size(); i++) EXPECT_EQ(static_cast<unsigned char>(path[i]), 0xbd) << i;
+
+    // One byte more than the long form needs: accepted.
+    std::vector<char> room(strlen(kSetup) + 1, '\0');
+    memcpy(room.data(), shortSetup.c_str(), shortSetup.size() + 1);
+    EXPECT_TRUE(NormalizePath(room.data(), room.size(), true));
+    EXPECT_STREQ(room.data(), kSetup);
+
+    // A UNC path: the server and share are kept as written, and the size rule holds the same.
+    char unc[24];
+    memset(unc, 0xbd, sizeof unc);
+    CopyText(unc, 20, "\\\\srv\\share\\a.txt");
+    EXPECT_TRUE(NormalizePath(unc, 20, true));
+    EXPECT_STREQ(unc, "\\\\srv\\share\\a.txt");
+    EXPECT_FALSE(NormalizePath(unc, 17, true)) << "17 bytes cannot hold 17 characters and the terminator";
+    EXPECT_EQ(static_cast<unsigned char>(unc[20]), 0xbd);
 }
 
 TEST_F(PathsWin, FileExists) {

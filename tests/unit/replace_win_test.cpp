@@ -11,6 +11,7 @@
 #include "base/paths.h"
 #include "engine/replace.h"
 #include "engine_sandbox.h"
+#include "system_lock.h"
 #include "base/runstate.h"
 
 using sandbox::Exists;
@@ -119,6 +120,7 @@ DWORD SimulateRestart() {
 
 class ReplaceWin : public ::testing::Test {
   protected:
+    helpers::SystemLock lock_;
     bool pendingPresent = false;
     DWORD pendingType = 0;
     std::string pendingData;
@@ -128,6 +130,8 @@ class ReplaceWin : public ::testing::Test {
     std::string wininitDone = sandbox::WindowsDirectory() + "\\wininit.bak";
 
     void SetUp() override {
+        // The pending operations, WININIT.INI and the simulated restart are the whole prefix's.
+        ASSERT_TRUE(lock_.Acquire("pending-operations")) << "another test kept the pending operations";
         sandbox::RemoveTree(kRoot);
         ASSERT_TRUE(CreateDirectoryA(kRoot.c_str(), nullptr)) << GetLastError();
         pendingPresent = ReadPending(&pendingType, &pendingData);
@@ -189,6 +193,56 @@ TEST_F(ReplaceWin, NoReplacementNameSchedulesNothing) {
     EXPECT_EQ(ReadFile(backup), "original") << "the backup must stay";
     EXPECT_EQ(runState.restartNeeded, 0);
     EXPECT_EQ(PendingText().find("kutest-replace"), std::string::npos) << PendingText();
+    hold.Release();
+    EXPECT_EQ(ReadFile(target), "installed");
+}
+
+// A target of 256 to 259 characters cannot be named in WININIT.INI without cutting it; a cut name
+// would move the copy elsewhere. Nothing is scheduled and the backup stays.
+TEST_F(ReplaceWin, TargetTooLongForWininitKeepsTheBackup) {
+    runState.platform = PLATFORM_OTHER;
+    std::string folder = kRoot + "\\" + std::string(235 - kRoot.size() - 1, 'f');
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr)) << GetLastError();
+    for (size_t length : {256u, 259u}) {
+        std::string target = folder + "\\" + std::string(length - folder.size() - 5, 'n') + ".dll";
+        ASSERT_EQ(target.size(), length);
+        ASSERT_TRUE(sandbox::WriteFile(target, "installed")) << GetLastError();
+        std::string backup = Make("long.bak", "original");
+        Holder hold;
+        ASSERT_TRUE(hold.Start(target)) << length;
+        CopyBack(backup.c_str(), target.c_str());
+        EXPECT_EQ(ReadFile(backup), "original") << length << ": the backup must stay";
+        EXPECT_FALSE(Exists(folder + "\\~QXU0000.TMP")) << length << ": staged copy left";
+        EXPECT_EQ(runState.restartNeeded, 0) << length;
+        EXPECT_EQ(ReadFile(wininit), "<missing>") << length;
+        hold.Release();
+        EXPECT_EQ(ReadFile(target), "installed") << length;
+        DeleteFileA(target.c_str());
+        SetReplacementCounter(0);
+    }
+}
+
+namespace {
+std::string refusedStaged;
+bool RefuseSchedule(const char *staged, const char *) {
+    refusedStaged = staged;
+    return false;
+}
+}  // namespace
+
+// The system refuses the delayed move (on NT, without the rights to the pending operations): the
+// backup stays, the staged copy goes and no restart is asked for.
+TEST_F(ReplaceWin, RefusedScheduleKeepsTheBackup) {
+    std::string target = Make("refused.dll", "installed");
+    std::string backup = Make("refused.bak", "original");
+    Holder hold;
+    ASSERT_TRUE(hold.Start(target));
+    refusedStaged.clear();
+    CopyBackWith(backup.c_str(), target.c_str(), RefuseSchedule);
+    EXPECT_EQ(refusedStaged, kRoot + "\\~QXU0000.TMP");
+    EXPECT_FALSE(Exists(refusedStaged)) << "staged copy left";
+    EXPECT_EQ(ReadFile(backup), "original") << "the backup must stay";
+    EXPECT_EQ(runState.restartNeeded, 0);
     hold.Release();
     EXPECT_EQ(ReadFile(target), "installed");
 }

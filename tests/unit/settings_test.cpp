@@ -188,4 +188,81 @@ TEST(HostFiles, CaseInsensitiveNames) {
     EXPECT_FALSE(FindNextFileA(search, &found));
     FindClose(search);
 }
+
+// Lookups the host remembers for fuzz targets are forgotten at every change made through it.
+TEST(HostFiles, RememberedLookupsFollowChanges) {
+    TestFolder folder("HostRemember");
+    HostRememberLookups(true);
+    std::string file = folder.Path("New File.txt");
+    EXPECT_EQ(GetFileAttributesA(file.c_str()), INVALID_FILE_ATTRIBUTES);
+    HFILE handle = _lcreat(file.c_str(), 0);
+    ASSERT_NE(handle, HFILE_ERROR);
+    EXPECT_EQ(_lwrite(handle, "abc", 3), 3u);
+    _lclose(handle);
+    EXPECT_EQ(GetFileAttributesA(file.c_str()), FILE_ATTRIBUTE_ARCHIVE) << "created through the host";
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(folder.Path("NEWFIL~1.TXT").c_str(), &found);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    EXPECT_STREQ(found.cFileName, "New File.txt");
+    EXPECT_EQ(found.nFileSizeLow, 3u);
+    FindClose(search);
+    EXPECT_TRUE(SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(GetFileAttributesA(file.c_str()), FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY);
+    EXPECT_TRUE(SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL));
+    EXPECT_TRUE(DeleteFileA(file.c_str()));
+    EXPECT_EQ(GetFileAttributesA(file.c_str()), INVALID_FILE_ATTRIBUTES) << "deleted through the host";
+    std::string sub = folder.Path("Sub");
+    EXPECT_TRUE(CreateDirectoryA(sub.c_str(), nullptr));
+    EXPECT_EQ(GetFileAttributesA(sub.c_str()), FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_TRUE(RemoveDirectoryA(sub.c_str()));
+    EXPECT_EQ(GetFileAttributesA(sub.c_str()), INVALID_FILE_ATTRIBUTES);
+    HostRememberLookups(false);
+}
+
+// What is remembered is bounded: past the bound everything is forgotten, so a change made behind
+// the host's back shows again (while it was remembered, it did not).
+TEST(HostFiles, RememberedLookupsAreBounded) {
+    TestFolder folder("HostBound");
+    HostRememberLookups(true);
+    std::string file = folder.Path("late.txt");
+    EXPECT_EQ(GetFileAttributesA(file.c_str()), INVALID_FILE_ATTRIBUTES);
+    ASSERT_TRUE(folder.Write("late.txt", "x"));
+    EXPECT_EQ(GetFileAttributesA(file.c_str()), INVALID_FILE_ATTRIBUTES) << "not remembered";
+    for (int i = 0; i < 100000; i++) GetFileAttributesA(folder.Path("missing" + std::to_string(i)).c_str());
+    EXPECT_EQ(GetFileAttributesA(file.c_str()), FILE_ATTRIBUTE_ARCHIVE) << "remembered without end";
+    HostRememberLookups(false);
+}
+
+// A file served from memory is read in place of its contents on disk, and only for reading.
+TEST(HostFiles, ServedFileReadsFromMemory) {
+    TestFolder folder("HostServe");
+    ASSERT_TRUE(folder.Write("INSTALL.LOG", "on disk"));
+    std::string path = folder.Path("INSTALL.LOG");
+    const char served[] = "from memory";
+    HostServeFile(path.c_str(), served, sizeof served - 1);
+    HFILE file = _lopen(folder.Path("install.log").c_str(), OF_READ);
+    ASSERT_NE(file, HFILE_ERROR);
+    char buffer[32] = {};
+    EXPECT_EQ(_lread(file, buffer, 4), 4u);
+    EXPECT_EQ(_lread(file, buffer + 4, sizeof buffer - 5), sizeof served - 1 - 4);
+    EXPECT_EQ(_lread(file, buffer, 4), 0u) << "at the end";
+    EXPECT_STREQ(buffer, "from memory");
+    EXPECT_EQ(_llseek(file, -6, FILE_END), 5);
+    char rest[8] = {};
+    EXPECT_EQ(_lread(file, rest, sizeof rest - 1), 6u);
+    EXPECT_STREQ(rest, "memory");
+    EXPECT_EQ(_llseek(file, 0, FILE_BEGIN), 0);
+    EXPECT_EQ(_llseek(file, 2, FILE_CURRENT), 2);
+    EXPECT_EQ(_lread(file, rest, 2), 2u);
+    EXPECT_EQ(std::string(rest, 2), "om");
+    EXPECT_EQ(_llseek(file, -1, FILE_BEGIN), HFILE_ERROR);
+    EXPECT_EQ(_lclose(file), 0);
+    HostServeFile(nullptr, nullptr, 0);
+    file = _lopen(path.c_str(), OF_READ);
+    ASSERT_NE(file, HFILE_ERROR);
+    memset(buffer, 0, sizeof buffer);
+    EXPECT_EQ(_lread(file, buffer, sizeof buffer - 1), 7u);
+    _lclose(file);
+    EXPECT_STREQ(buffer, "on disk");
+}
 #endif

@@ -145,6 +145,59 @@ HWND WaitForDialog(DWORD pid, DWORD ms, bool (*kind)(HWND)) {
 
 // Paths and sandboxes ------------------------------------------------------------------------------
 
+namespace {
+constexpr const char *kSessionManager = "System\\CurrentControlSet\\Control\\Session Manager";
+}  // namespace
+
+std::string PendingFileOperations() {
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_QUERY_VALUE, &key)) return std::string();
+    DWORD size = 0;
+    std::string data;
+    if (!RegQueryValueExA(key, "PendingFileRenameOperations", nullptr, nullptr, nullptr, &size) && size > 0) {
+        data.resize(size);
+        if (RegQueryValueExA(key, "PendingFileRenameOperations", nullptr, nullptr,
+                             reinterpret_cast<BYTE *>(&data[0]), &size))
+            data.clear();
+        else
+            data.resize(size);
+    }
+    RegCloseKey(key);
+    return data;
+}
+
+void SetPendingFileOperations(const std::string &data) {
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_SET_VALUE, &key)) return;
+    if (data.empty())
+        RegDeleteValueA(key, "PendingFileRenameOperations");
+    else
+        RegSetValueExA(key, "PendingFileRenameOperations", 0, REG_MULTI_SZ,
+                       reinterpret_cast<const BYTE *>(data.data()), static_cast<DWORD>(data.size()));
+    RegCloseKey(key);
+}
+
+std::vector<std::string> PendingOperationNames(const std::string &data) {
+    std::vector<std::string> names;
+    for (size_t at = 0; at < data.size();) {
+        size_t end = data.find('\0', at);
+        if (end == std::string::npos) end = data.size();
+        names.push_back(data.substr(at, end - at));
+        at = end + 1;
+    }
+    // The list closes with an empty string: not a name.
+    while (names.size() % 2 && !names.empty() && names.back().empty()) names.pop_back();
+    return names;
+}
+
+std::string WindowsDirectory() {
+    char path[MAX_PATH];
+    UINT n = GetWindowsDirectoryA(path, sizeof path);
+    std::string directory(path, n < sizeof path ? n : 0);
+    if (!directory.empty() && directory.back() != '\\') directory += '\\';
+    return directory;
+}
+
 std::string WindowsPath(const std::string &path) {
     if (path.empty() || path[0] != '/') return path;
     std::string out = "Z:" + path;

@@ -13,6 +13,12 @@
 //                               KUNINST.EXE in, returns its path), box.AddCtl3d(), box.Write(rel, text)
 //                               (bytes as given: write "\r\n" for CR LF), box.MakeDir(rel)
 //   WriteTextFile, ReadTextFile, PathExists, RemoveTree   plain file helpers on Windows paths
+//   PendingFileOperations()     the delayed file operations waiting for the next restart (the raw
+//                               PendingFileRenameOperations data: source, target, ... each ending in
+//                               a zero; empty when none); SetPendingFileOperations(data) puts them back
+//   PendingOperationsGuard g;   puts the pending operations back as they were at scope end
+//   WindowsDirectory()          the Windows directory, ending with a backslash
+//   PendingOperationNames(data) the names in that data, in order (an empty target means deletion)
 //   WineAppSettings app("KUNINST.EXE");  Wine settings for that program name, removed at scope end:
 //                               app.Version("nt351") is the Windows version it sees ("nt351": NT,
 //                               major 3; "win98": non-NT, major 4); app.DllOverride("ctl3d32",
@@ -100,6 +106,17 @@ public:
 private:
     std::string dir_;
 };
+
+std::string PendingFileOperations();
+void SetPendingFileOperations(const std::string &data);
+std::vector<std::string> PendingOperationNames(const std::string &data);
+
+struct PendingOperationsGuard {
+    std::string saved = PendingFileOperations();
+    ~PendingOperationsGuard() { SetPendingFileOperations(saved); }
+};
+
+std::string WindowsDirectory();
 
 class WineAppSettings {
 public:

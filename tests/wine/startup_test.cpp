@@ -104,37 +104,6 @@ std::string TempCopyPath() {
     return n > 0 && n < sizeof dir ? std::string(dir) + kTempCopyName : std::string();
 }
 
-constexpr const char *kSessionManager = "System\\CurrentControlSet\\Control\\Session Manager";
-
-// The delayed file operations the system will carry out at the next restart (pairs of names).
-std::string PendingOperations() {
-    HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_QUERY_VALUE, &key)) return std::string();
-    DWORD size = 0;
-    std::string data;
-    if (!RegQueryValueExA(key, "PendingFileRenameOperations", nullptr, nullptr, nullptr, &size) && size > 0) {
-        data.resize(size);
-        if (RegQueryValueExA(key, "PendingFileRenameOperations", nullptr, nullptr,
-                             reinterpret_cast<BYTE *>(&data[0]), &size))
-            data.clear();
-        else
-            data.resize(size);
-    }
-    RegCloseKey(key);
-    return data;
-}
-
-void RestorePendingOperations(const std::string &data) {
-    HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_SET_VALUE, &key)) return;
-    if (data.empty())
-        RegDeleteValueA(key, "PendingFileRenameOperations");
-    else
-        RegSetValueExA(key, "PendingFileRenameOperations", 0, REG_MULTI_SZ,
-                       reinterpret_cast<const BYTE *>(data.data()), static_cast<DWORD>(data.size()));
-    RegCloseKey(key);
-}
-
 std::vector<std::string> Lines(const std::string &text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
@@ -304,24 +273,18 @@ TEST(Startup, TemporaryCopyUnlessInPlace) {
 
 // The temporary copy is left for the system to delete at the next restart.
 TEST(Startup, TemporaryCopyIsDeletedAtRestart) {
-    std::string before = PendingOperations();
+    std::string before = PendingFileOperations();
     Sandbox box;
     std::string exe = box.AddProgram();
     ASSERT_FALSE(exe.empty());
     DialogRun run;
     ASSERT_TRUE(ReachOpenFileDialog(run, exe, "/S", box.Dir()));
     CancelAndExpectCleanExit(run);
-    std::string after = PendingOperations();
-    RestorePendingOperations(before);
+    std::string after = PendingFileOperations();
+    SetPendingFileOperations(before);
 
     // Each operation is a source name and a target name; an empty target means deletion.
-    std::vector<std::string> names;
-    for (size_t at = 0; at < after.size();) {
-        size_t end = after.find('\0', at);
-        if (end == std::string::npos) end = after.size();
-        names.push_back(after.substr(at, end - at));
-        at = end + 1;
-    }
+    std::vector<std::string> names = PendingOperationNames(after);
     std::string copy = TempCopyPath();
     bool scheduled = false;
     for (size_t i = 0; i + 1 < names.size(); i += 2) {

@@ -58,3 +58,47 @@ leftOut[1].reason=the tree key is empty or begins with a backslash: it names a w
 EXPECTED
 grep -E '^(RegEditList|RegKeyList|RegTreeList)\.count=|^leftOut' "$work/actual" | diff -u "$work/expected" -
 echo "kuninst-log named the records it left out"
+
+# preview: what an automatic uninstall and a rollback would do with a two-section log, decided as
+# the uninstaller decides, and nothing on the disk changed by it.
+printf '***  A\r\nTitle: Preview Installation\r\nFile Copy: C:\\KULOG\\APP\\A.DLL\r\nFile Copy: C:\\KULOG\\APP\\B.DLL\r\nBackup Copy: C:\\KULOG\\APP\\B.BAK\r\nMade Dir: C:\\KULOG\\APP\r\nRegDB Tree: Software\\KorvelCheck\r\nRegDB Root: 1\r\n***  B\r\nTitle: Preview Upgrade\r\nFile Copy: C:\\KULOG\\APP\\C.DLL\r\n' \
+    > "$drive/KULOG/APP/INSTALL.LOG"
+for f in A.DLL B.DLL B.BAK C.DLL; do echo "$f" > "$drive/KULOG/APP/$f"; done
+preview() {
+    if [ "$mode" = native ]; then
+        "$tool" preview "$1" --root "$work/root" 'C:\KULOG\APP\INSTALL.LOG'
+    else
+        /usr/lib/wine/wine64 "$tool" preview "$1" 'C:\KULOG\APP\INSTALL.LOG' | tr -d '\r'
+    fi
+}
+expect_lines() {  # file, then the lines it must hold
+    local file=$1 line
+    shift
+    for line in "$@"; do
+        grep -Fxq -- "$line" "$file" || { echo "missing: $line"; cat "$file"; exit 1; }
+    done
+}
+preview --automatic > "$work/actual"
+expect_lines "$work/actual" \
+    'preview: automatic uninstall of C:\KULOG\APP\INSTALL.LOG, sections 1 to 2, nothing changed' \
+    '  remove file: C:\KULOG\APP\A.DLL' \
+    '  keep: C:\KULOG\APP\B.DLL (installed over an earlier file: its backup is kept for a rollback)' \
+    '  remove file: C:\KULOG\APP\C.DLL' \
+    '  delete install log: C:\KULOG\APP\INSTALL.LOG' \
+    '  delete registry tree: HKEY_CURRENT_USER\Software\KorvelCheck'
+preview --rollback > "$work/actual"
+size=$(grep -boa '\*\*\*  B' "$drive/KULOG/APP/INSTALL.LOG" | cut -d: -f1)  # where the second section begins
+expect_lines "$work/actual" \
+    '  keep: C:\KULOG\APP\A.DLL (recorded by section 1; the rollback undoes section 2 only)' \
+    '  remove file: C:\KULOG\APP\C.DLL' \
+    "  cut install log: C:\\KULOG\\APP\\INSTALL.LOG to $size bytes, before the last installation" \
+    '  skip: HKEY_CURRENT_USER\Software\KorvelCheck (recorded by section 1; the rollback undoes section 2 only)'
+preview --custom-all > "$work/actual"
+expect_lines "$work/actual" \
+    '  remove file: C:\KULOG\APP\B.DLL' \
+    '  keep: C:\KULOG\APP\INSTALL.LOG (a custom run keeps the log)'
+for f in A.DLL B.DLL B.BAK C.DLL INSTALL.LOG; do
+    [ -f "$drive/KULOG/APP/$f" ] || { echo "the preview removed $f"; exit 1; }
+done
+if preview --everything >/dev/null 2>&1; then echo "an unknown run option was taken"; exit 1; fi
+echo "kuninst-log preview said what the uninstall would do and changed nothing"

@@ -9,11 +9,15 @@
 #include "log/model.h"
 #include "log/reader.h"
 #include "base/runstate.h"
+#include "preview.h"
+#include "ui/pages.h"
 #include "watch.h"
 
 static const char kUsage[] =
     "usage: kuninst-log [options] LOGPATH\n"
-    "Reads an install log as the uninstaller does and prints its item model.\n"
+    "       kuninst-log preview [--automatic|--rollback|--custom-all] [options] LOGPATH\n"
+    "Reads an install log as the uninstaller does and prints its item model, or (preview) what a\n"
+    "silent uninstall would do to this machine with it, phase by phase, changing nothing.\n"
 #ifndef _WIN32
     "  --root DIR   the folder that stands for the drives: C:\\ is DIR/C/\n"
 #endif
@@ -45,9 +49,32 @@ static std::string RecordName(std::string_view keyword) {
     return std::string(keyword);
 }
 
+// Takes "preview" and its run option from the front of argv; false on an unknown run option.
+static bool TakePreview(int &argc, char **argv, bool &previewing, PreviewRun &run) {
+    run = PreviewRun{METHOD_AUTOMATIC, false, false};
+    previewing = argc > 1 && strcmp(argv[1], "preview") == 0;
+    if (!previewing) return true;
+    int taken = 1;
+    if (argc > 2 && argv[2][0] == '-' && argv[2][1] == '-' && strcmp(argv[2], "--root") != 0) {
+        taken = 2;
+        if (strcmp(argv[2], "--rollback") == 0)
+            run.rollback = true;
+        else if (strcmp(argv[2], "--custom-all") == 0)
+            run = PreviewRun{METHOD_CUSTOM, false, true};
+        else if (strcmp(argv[2], "--automatic") != 0)
+            return false;
+    }
+    for (int i = 1; i + taken < argc + 1; i++) argv[i] = argv[i + taken];
+    argc -= taken;
+    return true;
+}
+
 int main(int argc, char **argv) {
     std::string error;
-    if (!TakePlatformOptions(argc, argv, error) || argc != 2 || argv[1][0] == '-') {
+    bool previewing = false;
+    PreviewRun run;
+    if (!TakePreview(argc, argv, previewing, run) || !TakePlatformOptions(argc, argv, error) || argc != 2 ||
+        argv[1][0] == '-') {
         fprintf(stderr, "%s%s", error.empty() ? "" : (error + "\n").c_str(), kUsage);
         return 2;
     }
@@ -63,6 +90,12 @@ int main(int argc, char **argv) {
     Watched watched = EndWatch();
 
     std::string out;
+    if (previewing && result == 0) {
+        PreviewUninstall(run, argv[1], out);
+        fwrite(out.data(), 1, out.size(), stdout);
+        FreeItemModel();
+        return 0;
+    }
     PrintLine(out, "log", argv[1]);
     DumpItemModel(result, logDirectory, out);
     PrintLine(out, "windowCaption", watched.windowCaption);

@@ -22,3 +22,8 @@ void BeginWatch();
 
 // EndWatch - what the reader showed; removes the stand-in window.
 Watched EndWatch();
+
+// IsFileInUse - whether another program holds path open, so that a removal would leave it (and a
+// restore would wait for the next restart). Opens and closes the file, changing nothing; never
+// true natively, where no program holds a file.
+bool IsFileInUse(const char *path);

@@ -52,3 +52,5 @@ Watched EndWatch() {
     runState.mainWindow = nullptr;
     return watched;
 }
+
+bool IsFileInUse(const char *) { return false; }

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Runs one end-to-end test in a Wine prefix of its own, made for it and removed afterwards, with its
+# own wineserver on the display of the test run. For the tests that restart the machine: Wine's
+# restart ends the session's programs and runs the pending file operations, but afterwards the prefix
+# starts no new window program until its server is restarted, so each restart needs a fresh prefix.
+# Usage: tests/wine/isolated.sh TEST_EXE TEST_NAME
+set -uo pipefail
+exe=$1
+name=$2
+WINE64=/usr/lib/wine/wine64
+WINESERVER=/usr/lib/wine/wineserver
+
+[ -n "${DISPLAY:-}" ] || { echo "isolated: no DISPLAY (run under wine_up)" >&2; exit 1; }
+export WINEPREFIX="$(dirname "$exe")/prefix-$name"
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
+rm -rf "$WINEPREFIX"
+mkdir -p "$WINEPREFIX"
+
+stop() {
+    "$WINESERVER" -k >/dev/null 2>&1 || true
+    "$WINESERVER" -w >/dev/null 2>&1 || true
+    rm -rf "$WINEPREFIX"
+}
+trap stop EXIT
+
+"$WINESERVER" -p || { echo "isolated: wineserver did not start" >&2; exit 1; }
+"$WINE64" wineboot -i >/dev/null 2>&1 || true
+# Without a window manager, unmanaged windows hide and close at once.
+"$WINE64" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1 || true
+"$WINE64" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'MS Sans Serif' /t REG_SZ \
+    /d 'DejaVu Sans Condensed' /f >/dev/null 2>&1 || true
+
+"$WINE64" "$exe" --gtest_filter="$name"

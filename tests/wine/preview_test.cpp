@@ -1,0 +1,273 @@
+// kuninst-log preview against the real thing: a product is installed, the preview says what a silent
+// uninstall would do, then KUNINST.EXE /S does it, and every line of the preview is checked against
+// the machine (what it said goes is gone, what it said stays is there) — and the preview itself
+// changed nothing.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "driver.h"
+#include "product.h"
+
+using namespace e2e;
+
+namespace {
+
+constexpr char kSharedDlls[] = "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
+
+// Runs kuninst-log with the arguments and returns what it printed; code is its exit code.
+std::string RunKuninstLog(const std::string &arguments, DWORD *code) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return std::string();
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = writeEnd;
+    startup.hStdError = writeEnd;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    std::string command = "\"" + WindowsPath(KU_KUNINST_LOG_FILE) + "\" " + arguments;
+    PROCESS_INFORMATION process{};
+    BOOL started = CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                                  nullptr, &startup, &process);
+    CloseHandle(writeEnd);
+    std::string out;
+    char buffer[4096];
+    DWORD got = 0;
+    while (started && ReadFile(readEnd, buffer, sizeof buffer, &got, nullptr) && got > 0) out.append(buffer, got);
+    CloseHandle(readEnd);
+    if (!started) return std::string();
+    WaitForSingleObject(process.hProcess, 30000);
+    GetExitCodeProcess(process.hProcess, code);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+    return out;
+}
+
+// One line of the preview: "  <action>: <item>" and maybe " (<why>)".
+struct Said {
+    std::string action, item, why;
+};
+
+std::vector<Said> ParsePreview(const std::string &text) {
+    std::vector<Said> said;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.rfind("  ", 0) != 0) continue;
+        size_t colon = line.find(": ", 2);
+        if (colon == std::string::npos) continue;
+        Said s{line.substr(2, colon - 2), line.substr(colon + 2), ""};
+        if (!s.item.empty() && s.item.back() == ')') {
+            size_t open = s.item.rfind(" (");
+            if (open != std::string::npos) {
+                s.why = s.item.substr(open + 2, s.item.size() - open - 3);
+                s.item.resize(open);
+            }
+        }
+        said.push_back(s);
+    }
+    return said;
+}
+
+bool SetSharedCount(const std::string &path, DWORD count) {
+    HKEY key;
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kSharedDlls, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr))
+        return false;
+    LONG result = RegSetValueExA(key, path.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE *>(&count), sizeof count);
+    RegCloseKey(key);
+    return result == ERROR_SUCCESS;
+}
+
+// The counter of path, -1 when there is none; removes it when asked.
+DWORD SharedCount(const std::string &path, bool remove) {
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSharedDlls, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key)) return DWORD(-1);
+    DWORD count = DWORD(-1), size = sizeof count, type = 0;
+    if (RegQueryValueExA(key, path.c_str(), nullptr, &type, reinterpret_cast<BYTE *>(&count), &size)) count = DWORD(-1);
+    if (remove) RegDeleteValueA(key, path.c_str());
+    RegCloseKey(key);
+    return count;
+}
+
+// A product with files (one shared with another product, one installed over a file the user had),
+// folders, a tree, INI files and entries, registry values, a key, a tree and a program to run; in
+// two installations when upgraded.
+struct PreviewProduct {
+    const Sandbox &box;
+    std::string regKey;
+    ProductInstall install;
+
+    PreviewProduct(const Sandbox &sandbox, const std::string &name)
+        : box(sandbox), regKey("Software\\KorvelPreviewTest\\" + name),
+          install(sandbox.Path("APP\\INSTALL.LOG"), "Korvel Preview Test Installation") {
+        RemoveRegTree(HKEY_CURRENT_USER, regKey);
+    }
+    ~PreviewProduct() {
+        RemoveRegTree(HKEY_CURRENT_USER, regKey);
+        SharedCount(At("APP\\SHARED.DLL"), true);
+    }
+    std::string At(const std::string &relative) const { return box.Path(relative); }
+
+    bool First() {
+        return box.MakeDir("APP") && WriteTextFile(At("SHARED.INI"), "[Shared]\r\nOwner=Nobody\r\n") &&
+               WriteTextFile(At("APP\\NOTES.TXT"), "the user's") && WriteTextFile(At("APP\\OLD.DLL"), "user's old") &&
+               SetRegText(HKEY_CURRENT_USER, regKey + "\\Shared", "Owner", "Nobody") &&
+               install.MakeDir(At("APP")) && install.CopyFile(At("APP\\APP.EXE"), "program") &&
+               install.CopyFile(At("APP\\OLD.DLL"), "new", At("APP\\OLD.BAK")) &&
+               install.CopyFile(At("APP\\SHARED.DLL"), "shared") && SetSharedCount(At("APP\\SHARED.DLL"), 3) &&
+               install.MakeDir(At("APP\\DATA")) && install.CopyFile(At("APP\\DATA\\SAMPLE.DAT"), "sample") &&
+               install.FileTree(At("APP\\TREE"), "T.DAT") &&
+               install.NewIni(At("APP\\APP.INI"), "Options", "Colour", "Blue") &&
+               install.ChangeIni(At("SHARED.INI"), "Shared", "Owner", "App", "Nobody") &&
+               install.NewRegValue(HKEY_CURRENT_USER, regKey + "\\App", "Version", "1.0") &&
+               install.ChangeRegValue(HKEY_CURRENT_USER, regKey + "\\Shared", "Owner", "App", "Nobody") &&
+               install.RegTree(HKEY_CURRENT_USER, regKey + "\\Tree");
+    }
+
+    // The upgrade: a new file, the program replaced with a backup, the shared value changed again.
+    bool Upgrade() {
+        install.Section("Korvel Preview Test Upgrade");
+        return install.CopyFile(At("APP\\APP.EXE"), "program 2", At("APP\\APP.BAK")) &&
+               install.CopyFile(At("APP\\NEW.DLL"), "new in 2") &&
+               install.ChangeRegValue(HKEY_CURRENT_USER, regKey + "\\Shared", "Owner", "App 2", "App");
+    }
+};
+
+// Every line about a file or folder of the sandbox, a registry key or an entry, against the machine.
+// backups: the contents of the backup copies as they were before the run.
+void ExpectMachineAsSaid(const std::vector<Said> &said, const PreviewProduct &p,
+                         const std::map<std::string, std::string> &backups) {
+    for (const Said &s : said) {
+        SCOPED_TRACE(s.action + ": " + s.item + " (" + s.why + ")");
+        const std::string &a = s.action;
+        if (a == "remove file" && s.why.rfind("in use now", 0) == 0) {
+            EXPECT_TRUE(PathExists(s.item)) << "a file in use is left in place";
+        } else if (a == "remove file" || a == "delete INI file" || a == "delete install log" ||
+                   a == "remove directory with everything in it") {
+            EXPECT_FALSE(PathExists(s.item));
+        } else if (a == "keep" && s.item.rfind(p.box.Dir(), 0) == 0) {
+            EXPECT_TRUE(PathExists(s.item));
+        } else if (a == "restore file") {
+            size_t from = s.item.find(" from ");
+            ASSERT_NE(from, std::string::npos);
+            auto backup = backups.find(s.item.substr(from + 6));
+            ASSERT_NE(backup, backups.end());
+            EXPECT_EQ(ReadTextFile(s.item.substr(0, from)), backup->second);
+        } else if (a == "delete registry tree" || a == "delete registry key if empty") {
+            std::string key = s.item.substr(s.item.find('\\') + 1);
+            EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, key));
+        } else if (a == "delete registry value") {
+            size_t name = s.item.find(" value \""), end = s.item.find("\", then");
+            ASSERT_TRUE(name != std::string::npos && end != std::string::npos);
+            std::string key = s.item.substr(s.item.find('\\') + 1, name - s.item.find('\\') - 1);
+            bool present = true;
+            RegText(HKEY_CURRENT_USER, key, s.item.substr(name + 8, end - name - 8), &present);
+            EXPECT_FALSE(present);
+        } else if (a == "write back registry value") {
+            size_t name = s.item.find(" value \""), eq = s.item.find("\" = ");
+            ASSERT_TRUE(name != std::string::npos && eq != std::string::npos);
+            std::string key = s.item.substr(s.item.find('\\') + 1, name - s.item.find('\\') - 1);
+            EXPECT_EQ(RegText(HKEY_CURRENT_USER, key, s.item.substr(name + 8, eq - name - 8)), s.item.substr(eq + 4));
+        } else if (a == "write back INI entry") {
+            EXPECT_EQ(IniText(p.At("SHARED.INI"), "Shared", "Owner"), s.item.substr(s.item.rfind('=') + 1));
+        }
+    }
+}
+
+// The actions the preview named, one string each, so that a test can say which it expects.
+std::map<std::string, std::string> ByItem(const std::vector<Said> &said) {
+    std::map<std::string, std::string> items;
+    for (const Said &s : said) items[s.item] = s.action;
+    return items;
+}
+
+struct Previewed {
+    std::string text;
+    std::vector<Said> said;
+    std::map<std::string, std::string> backups;  // what each backup it restores from holds now
+};
+
+Previewed PreviewAndCheckNothingChanged(const std::string &option, const PreviewProduct &p) {
+    std::string logBefore = ReadTextFile(p.install.LogPath());
+    DWORD code = 1;
+    Previewed previewed;
+    previewed.text = RunKuninstLog("preview " + option + " \"" + p.install.LogPath() + "\"", &code);
+    EXPECT_EQ(code, 0u) << previewed.text;
+    previewed.said = ParsePreview(previewed.text);
+    for (const Said &s : previewed.said) {
+        size_t from = s.item.find(" from ");
+        if (from == std::string::npos) continue;
+        std::string backup = s.item.substr(from + 6);
+        previewed.backups[backup] = ReadTextFile(backup);
+    }
+    EXPECT_EQ(ReadTextFile(p.install.LogPath()), logBefore) << "the preview changed the log";
+    EXPECT_TRUE(PathExists(p.At("APP\\APP.EXE"))) << "the preview removed a file";
+    EXPECT_EQ(SharedCount(p.At("APP\\SHARED.DLL"), false), 3u) << "the preview lowered a counter";
+    return previewed;
+}
+
+void RunSilent(const Sandbox &box, const std::string &tail) {
+    Process run;
+    std::string exe = box.AddProgram();
+    ASSERT_FALSE(exe.empty());
+    ASSERT_TRUE(run.Start(exe, tail, box.Dir()));
+    DWORD code = 1;
+    ASSERT_TRUE(run.WaitExit(30000, &code));
+    EXPECT_EQ(code, 0u);
+}
+
+}  // namespace
+
+TEST(Preview, AutomaticSaysWhatTheSilentUninstallDoes) {
+    Sandbox box;
+    PreviewProduct product(box, "Automatic");
+    ASSERT_TRUE(product.First() && product.install.Save());
+    // The test itself holds a file open without sharing: to the preview and the uninstall, a file
+    // another program uses.
+    HANDLE held = CreateFileA(product.At("APP\\DATA\\SAMPLE.DAT").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+
+    Previewed previewed = PreviewAndCheckNothingChanged("--automatic", product);
+    std::map<std::string, std::string> items = ByItem(previewed.said);
+    SCOPED_TRACE(previewed.text);
+    EXPECT_EQ(items[product.At("APP\\APP.EXE")], "remove file");
+    EXPECT_EQ(items[product.At("APP\\OLD.DLL")], "keep") << "installed over the user's file: kept for a rollback";
+    EXPECT_EQ(items[product.At("APP\\SHARED.DLL")], "keep");
+    EXPECT_NE(previewed.text.find("shared counter 3, lowered to 2"), std::string::npos);
+    EXPECT_EQ(items[product.At("APP\\TREE")], "remove directory with everything in it");
+    EXPECT_EQ(items[product.install.LogPath()], "delete install log");
+    EXPECT_NE(previewed.text.find("SAMPLE.DAT (in use now: it would be left in place)"), std::string::npos);
+
+    RunSilent(box, "/S " + product.install.LogPath());
+    ExpectMachineAsSaid(previewed.said, product, previewed.backups);
+    CloseHandle(held);
+    EXPECT_EQ(SharedCount(product.At("APP\\SHARED.DLL"), false), 2u);
+    EXPECT_EQ(ReadTextFile(product.At("APP\\NOTES.TXT")), "the user's");
+}
+
+TEST(Preview, RollbackSaysWhatTheSilentRollbackDoes) {
+    Sandbox box;
+    PreviewProduct product(box, "Rollback");
+    ASSERT_TRUE(product.First() && product.Upgrade() && product.install.Save());
+
+    Previewed previewed = PreviewAndCheckNothingChanged("--rollback", product);
+    std::map<std::string, std::string> items = ByItem(previewed.said);
+    SCOPED_TRACE(previewed.text);
+    EXPECT_EQ(items[product.At("APP\\APP.EXE") + " from " + product.At("APP\\APP.BAK")], "restore file");
+    EXPECT_EQ(items[product.At("APP\\NEW.DLL")], "remove file");
+    EXPECT_EQ(items[product.At("APP\\DATA\\SAMPLE.DAT")], "keep") << "the first installation's file";
+    EXPECT_NE(previewed.text.find("cut install log"), std::string::npos);
+
+    RunSilent(box, "/S /R " + product.install.LogPath());
+    ExpectMachineAsSaid(previewed.said, product, previewed.backups);
+    EXPECT_EQ(ReadTextFile(product.At("APP\\APP.EXE")), "program");
+    EXPECT_EQ(RegText(HKEY_CURRENT_USER, product.regKey + "\\Shared", "Owner"), "App");
+}

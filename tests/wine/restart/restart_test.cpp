@@ -1,0 +1,111 @@
+// Runs that restart the machine, end to end. Each test runs in a Wine prefix of its own
+// (tests/wine/isolated.sh): the restart ends every program of the session, the test driver excepted.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "driver.h"
+#include "upgrade.h"
+
+using namespace e2e;
+
+namespace {
+
+bool Contains(const std::vector<std::string> &names, const std::string &wanted) {
+    for (const std::string &name : names)
+        if (name.size() >= wanted.size() &&
+            lstrcmpiA(name.substr(name.size() - wanted.size()).c_str(), wanted.c_str()) == 0)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+// The restart program started on its own, as the end of run starts it: it schedules its own
+// deletion, restarts, and the restart ends the programs of the session and carries out the
+// replacement of the file that one of them held.
+TEST(RestartProgram, RestartReplacesTheInUseFileAndRemovesTheProgram) {
+    PendingOperationsGuard pending;
+    Sandbox box;
+    ASSERT_TRUE(box.Write("TARGET.DLL", "old library"));
+    ASSERT_TRUE(box.Write("~QXU0001.TMP", "new library"));
+    HeldFile held;
+    ASSERT_TRUE(held.Hold(box.Path("TARGET.DLL")));
+    ASSERT_FALSE(WriteTextFile(box.Path("TARGET.DLL"), "x")) << "the file is not in use";
+    ASSERT_TRUE(MoveFileExA(box.Path("~QXU0001.TMP").c_str(), box.Path("TARGET.DLL").c_str(),
+                            MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING));
+    std::string restart = box.Path("_MSRSTRT.EXE");
+    ASSERT_TRUE(CopyFileA(WindowsPath(KU_RESTART_FILE).c_str(), restart.c_str(), FALSE));
+
+    Process program;
+    ASSERT_TRUE(program.Start(restart, "", box.Dir()));
+    DWORD code = 99;
+    ASSERT_TRUE(program.WaitExit(kWaitMs, &code)) << "the restart program does not end";
+    EXPECT_EQ(code, 0u);
+    EXPECT_TRUE(held.holder.WaitExit(kWaitMs, nullptr)) << "the program holding the file survived the restart";
+    EXPECT_TRUE(WaitUntil([&] { return ReadTextFile(box.Path("TARGET.DLL")) == "new library"; }))
+        << "after the restart the file holds: " << ReadTextFile(box.Path("TARGET.DLL"));
+    EXPECT_FALSE(PathExists(box.Path("~QXU0001.TMP")));
+    std::vector<std::string> left = PendingOperationNames(PendingFileOperations());
+    EXPECT_FALSE(Contains(left, "~QXU0001.TMP")) << "the replacement still waits";
+    EXPECT_TRUE(WaitUntil([&] { return !PathExists(restart); }) || Contains(left, "_MSRSTRT.EXE"))
+        << "the restart program neither went nor waits for the next restart";
+    EXPECT_FALSE(PathExists(restart)) << "the restart program is still there; pending names: " << left.size();
+}
+
+namespace {
+
+// A rollback of an upgrade whose library a running program holds: the user is asked and answers OK
+// (a silent run asks nothing), and the machine restarts (through the restart program on Windows NT,
+// directly elsewhere); after the restart the library is the original again.
+void RollbackRestarts(const char *windowsVersion, bool restartProgramExpected, bool silent) {
+    Sandbox box;
+    UpgradedProduct product(box);
+    ASSERT_TRUE(product.Install());
+    std::string restartProgram = WindowsDirectory() + "_MSRSTRT.EXE";
+    DeleteFileA(restartProgram.c_str());
+    HeldFile held;
+    ASSERT_TRUE(held.Hold(product.LibraryPath()));
+    std::string exe = box.AddProgram();
+    ASSERT_FALSE(exe.empty());
+    WineAppSettings app("KUNINST.EXE");
+    if (windowsVersion) {
+        ASSERT_TRUE(app.Version(windowsVersion));
+    }
+
+    Process program;
+    ASSERT_TRUE(program.Start(exe, (silent ? "/S /R " : "/A /R ") + product.install.LogPath(), box.Dir()));
+    if (!silent) {
+        HWND prompt = WaitForMessageBox(program.Id());
+        ASSERT_NE(prompt, nullptr) << "no restart prompt";
+        EXPECT_EQ(MessageBoxText(prompt), "This uninstall must reboot your computer to replace files that were "
+                                          "in-use. Press the OK button to reboot your computer.");
+        EXPECT_EQ(product.Library(), "") << "the library in use is readable: not held";
+        ASSERT_TRUE(AnswerMessageBox(prompt, IDOK));
+    }
+    bool restartProgramSeen = false;
+    bool asked = false;
+    bool ended = WaitUntil([&] {
+        restartProgramSeen = restartProgramSeen || PathExists(restartProgram);
+        asked = asked || WaitForMessageBox(program.Id(), 0) != nullptr;
+        return held.holder.WaitExit(0, nullptr);
+    });
+    EXPECT_FALSE(asked) << "a message box after the answer, or in a silent run";
+    EXPECT_TRUE(ended) << "the session did not end: no restart";
+    DWORD code = 99;
+    EXPECT_TRUE(program.WaitExit(kWaitMs, &code));
+    EXPECT_EQ(code, 0u);
+    EXPECT_EQ(restartProgramSeen, restartProgramExpected) << "the restart program in the Windows directory";
+    EXPECT_TRUE(WaitUntil([&] { return product.Library() == "library 1"; }))
+        << "after the restart the library holds: " << product.Library();
+    EXPECT_TRUE(WaitUntil([&] { return !PathExists(restartProgram); })) << "the restart program stays";
+}
+
+}  // namespace
+
+TEST(RestartProgram, RollbackOfAnInUseFileRestartsOnWindowsNt) { RollbackRestarts(nullptr, true, false); }
+
+TEST(RestartProgram, RollbackOfAnInUseFileRestartsDirectlyElsewhere) { RollbackRestarts("win98", false, false); }
+
+TEST(RestartProgram, SilentRollbackRestartsWithoutAsking) { RollbackRestarts(nullptr, true, true); }

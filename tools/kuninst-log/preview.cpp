@@ -1,0 +1,347 @@
+// kuninst-log preview: walks the item lists in the driver's phase order and asks the driver's own
+// decision functions (uninstall/decisions.h) about every record; prints instead of acting.
+#include "preview.h"
+
+#include <cstring>
+
+#include "base/paths.h"
+#include "base/runstate.h"
+#include "base/sizes.h"
+#include "base/text.h"
+#include "engine/shared.h"
+#include "log/model.h"
+#include "ui/pages.h"
+#include "uninstall/decisions.h"
+#include "uninstall/shared.h"
+#include "watch.h"
+
+namespace {
+
+struct Preview {
+    DriverRules rules;
+    std::string *out;
+};
+Preview preview;
+
+void Heading(int number, const char *what) {
+    *preview.out += "phase " + std::to_string(number) + ": " + what + "\n";
+}
+
+// One line per record: what happens to it ("remove file"), the item, and why when it is kept.
+void Line(const char *what, const std::string &item, const std::string &why = std::string()) {
+    *preview.out += "  " + std::string(what) + ": " + item;
+    if (!why.empty()) *preview.out += " (" + why + ")";
+    *preview.out += "\n";
+}
+
+bool Current(InstallIndex index) { return IsCurrent(index, preview.rules.threshold); }
+
+// Why a record of a selectable list is passed over; empty when the phase acts on it.
+std::string WhyPassedOver(int32_t selected, InstallIndex index) {
+    if (!IsChosen(preview.rules, selected)) return "not selected";
+    if (Current(index)) return std::string();
+    if (index == 0) return "no section recorded it";
+    return "recorded by section " + std::to_string(index) + "; the rollback undoes section " +
+           std::to_string(preview.rules.threshold) + " only";
+}
+
+// A selectable record: the action line when the phase acts on it, a "skip" line otherwise.
+template <typename Item> bool Decide(const Item &item, const char *action, const std::string &text) {
+    std::string why = WhyPassedOver(item.selected, item.index);
+    Line(why.empty() ? action : "skip", text, why);
+    return why.empty();
+}
+
+const char *RootName(int32_t root) {
+    static const char *const kRoots[ROOT_CODE_COUNT] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER",
+                                                         "HKEY_LOCAL_MACHINE", "HKEY_USERS", "HKEY_CURRENT_CONFIG"};
+    return root >= 0 && root < ROOT_CODE_COUNT ? kRoots[root] : "unknown root";
+}
+
+std::string KeyText(int32_t root, const char *key, const char *valueName) {
+    std::string text = std::string(RootName(root)) + "\\" + key;
+    if (valueName) text += std::string(" value \"") + valueName + "\"";
+    return text;
+}
+
+// The strings of an old registry value list, joined with " | " (the list ends at its empty string).
+std::string OldValueText(const char *list) {
+    std::string text;
+    for (const char *s = list; *s && s < list + OLD_VALUE_SIZE; s += strlen(s) + 1) {
+        if (!text.empty()) text += " | ";
+        text += s;
+    }
+    return text;
+}
+
+// Phases 2 to 7 ---------------------------------------------------------------------------------
+
+void PreviewPrograms() {
+    Heading(2, "external programs");
+    for (int32_t i = 0; i < ProgramList.count; i++) {
+        const ProgramItem &item = *ProgramList.items[i];
+        std::string text = item.program;
+        if (item.name[0]) text += std::string(" [") + item.name + "]";
+        Decide(item, "run and wait for", text);
+    }
+}
+
+void PreviewServices() {
+    Heading(3, "services");
+    for (int32_t i = 0; i < ServiceList.count; i++)
+        Decide(*ServiceList.items[i], "stop and delete service", ServiceList.items[i]->name);
+}
+
+void PreviewSubSystem() {
+    Heading(4, "database engine");
+    if (!subSystem.name) return;
+    if (IsChosen(preview.rules, subSystem.selected))
+        Line("remove database engine registration", subSystem.name, "when this was its last user");
+    else
+        Line("skip", subSystem.name, "not selected");
+}
+
+void PreviewIniFiles() {
+    Heading(5, "INI files");
+    for (int32_t i = 0; i < IniFileList.count; i++)
+        Decide(*IniFileList.items[i], "delete INI file", IniFileList.items[i]->path);
+}
+
+void PreviewIniEdits() {
+    Heading(6, "INI entries");
+    for (int32_t i = 0; i < IniEditList.count; i++) {
+        const IniEditItem &item = *IniEditList.items[i];
+        std::string text = std::string(item.file) + " [" + item.section + "] " + item.key;
+        const char *value = preview.rules.rollback ? item.rollbackValue : item.oldValue;
+        std::string why = WhyPassedOver(item.selected, item.index);
+        if (why.empty() && !FileExists(item.file)) why = "the file is gone";
+        if (!why.empty())
+            Line("skip", text, why);
+        else if (value[0])
+            Line("write back INI entry", text + "=" + value);
+        else
+            Line("delete INI entry", text, "it did not exist before");
+    }
+}
+
+void PreviewEditedFiles() {
+    Heading(7, "edited files");
+    for (int32_t i = 0; i < EditedFileList.count; i++) {
+        const EditedFileItem &item = *EditedFileList.items[i];
+        bool backupExists = FileExists(item.backupPath);
+        if (IsEditedFileRestored(item, preview.rules, backupExists))
+            Line("restore edited file", std::string(item.path) + " from " + item.backupPath);
+        else if (!preview.rules.rollback)
+            Line("keep", item.path, "edited files are put back by a rollback only");
+        else
+            Line("keep", item.path,
+                 !Current(item.index) ? "not edited by the last installation" : "its backup is gone");
+    }
+}
+
+// Phases 8 and 9: counters, unregistration, device lines ------------------------------------------
+
+// What the counter check would find, without lowering anything: a silent run keeps a file whose
+// last use goes (it asks no one, and No keeps the file).
+int SharedOutcomeOf(const FileItem &item, std::string &why) {
+    if (!runState.newShell) return SHARED_FILE_NOT_COUNTED;  // older systems keep no counters
+    int32_t count = SharedCountOfFile(item.path);
+    if (count > 1) {
+        why = "shared counter " + std::to_string(count) + ", lowered to " + std::to_string(count - 1);
+        return SHARED_FILE_KEEP;
+    }
+    if (count == 1) {
+        why = "last use: its counter is removed; the user is asked, a silent run keeps it";
+        return SHARED_FILE_KEEP;
+    }
+    return SHARED_FILE_NOT_COUNTED;
+}
+
+void PreviewUnregistration(const FileItem &item) {
+    if (!UnregistersBeforeRemoval(item, preview.rules)) return;
+    if (Current(item.selfRegisterIndex)) Line("unregister", item.path);
+    if (Current(item.deviceIndex)) Line("remove SYSTEM.INI device line of", item.path);
+}
+
+// A file kept by its counter: shown here, with the count, since its path is emptied for the later
+// phases (unless a rollback restores it).
+void SettleCounter(FileItem &item, bool counted, bool systemFile) {
+    std::string why;
+    int outcome = counted ? SharedOutcomeOf(item, why) : SHARED_FILE_NOT_COUNTED;
+    if (outcome == SHARED_FILE_KEEP) Line("keep", item.path, why);
+    SettleSharedOutcome(item, outcome, preview.rules, systemFile);
+    if (!systemFile && outcome != SHARED_FILE_KEEP) PreviewUnregistration(item);
+}
+
+void PreviewPrivateCounters() {
+    Heading(8, "private files: shared counters, unregistration, device lines");
+    for (int32_t i = PrivateFileList.count - 1; i >= 0; i--) {
+        FileItem &item = *PrivateFileList.items[i];
+        if (IsPrivateFilePrepared(item, preview.rules))
+            SettleCounter(item, Current(item.sharedCountIndex), false);  // counted by a current section
+    }
+}
+
+void PreviewSystemCounters() {
+    Heading(9, "system files: shared counters, unregistration, device lines");
+    for (int32_t i = SystemFileList.count - 1; i >= 0; i--) {
+        FileItem &item = *SystemFileList.items[i];
+        if (!Current(item.copyIndex)) continue;
+        SettleCounter(item, ChecksSystemSharedCounter(item, preview.rules, runState.newShell != 0), true);
+        if (UnregistersSystemFile(item, preview.rules)) PreviewUnregistration(item);
+    }
+}
+
+// Phases 10 to 12: files --------------------------------------------------------------------------
+
+std::string WhyFileStays(const FileItem &item, bool systemFile) {
+    if (!Current(item.copyIndex)) return WhyPassedOver(1, item.copyIndex);
+    if (systemFile) return "system files go only when selected";
+    if (preview.rules.method != METHOD_AUTOMATIC) return "not selected";
+    return "installed over an earlier file: its backup is kept for a rollback";
+}
+
+// A help file goes with the .GID and .FTS files the help system made beside it; a file in use is
+// left where it is.
+std::string RemovalNote(const char *path) {
+    if (!FileExists(path)) return "already gone";
+    if (IsFileInUse(path)) return "in use now: it would be left in place";
+    size_t length = strlen(path);
+    if (length > 4 && EqualsNoCase(std::string_view(path + length - 4), ".HLP"))
+        return "with its .GID and .FTS companions";
+    return std::string();
+}
+
+void PreviewFiles(int number, ItemList<FileItem> &list, bool systemFile) {
+    Heading(number, systemFile ? "system files" : "private files");
+    for (int32_t i = 0; i < list.count; i++) {
+        const FileItem &item = *list.items[i];
+        if (!item.path[0]) continue;  // kept by its counter: shown in phase 8 or 9
+        if (!IsRemovedInPhase(item, preview.rules, systemFile)) {
+            Line("keep", item.path, WhyFileStays(item, systemFile));
+        } else if (strchr(item.path, '*') || strchr(item.path, '?')) {
+            Line("remove files matching", item.path, "none when \"*.*\" stands over a protected folder");
+        } else if (RestoreRequested(item, preview.rules) && item.backupPath[0]) {
+            Line("restore file", std::string(item.path) + " from " + item.backupPath,
+                 IsFileInUse(item.path) ? "in use now: put back at the next restart" : "");
+        } else {
+            Line(systemFile ? "remove system file" : "remove file", item.path, RemovalNote(item.path));
+        }
+    }
+}
+
+void PreviewRegistration() {
+    Heading(12, "registration of restored files");
+    for (ItemList<FileItem> *list : {&PrivateFileList, &SystemFileList})
+        for (int32_t i = 0; i < list->count; i++)
+            if (IsRegisteredAgain(*list->items[i], preview.rules)) Line("register again", list->items[i]->path);
+}
+
+// Phases 13 to 18 ---------------------------------------------------------------------------------
+
+void PreviewLog(const char *logPath) {
+    Heading(13, "install log");
+    switch (LogOutcomeOf(preview.rules, false, readerResults.lastSectionOffset)) {
+    case LOG_REMOVE: Line("delete install log", logPath); break;
+    case LOG_CUT:
+        Line("cut install log", std::string(logPath) + " to " + std::to_string(readerResults.lastSectionOffset) +
+                                    " bytes, before the last installation");
+        break;
+    case LOG_KEEP: Line("keep", logPath, "a custom run keeps the log"); break;
+    }
+}
+
+void PreviewDirectories() {
+    Heading(14, "directories");
+    for (int32_t i = 0; i < DirectoryList.count; i++) {
+        const DirectoryItem &item = *DirectoryList.items[i];
+        char path[PATH_SIZE];
+        CopyText(path, item.path);
+        bool full = IsFullDirectoryRemoval(item, preview.rules);
+        std::string why = WhyPassedOver(item.selected, item.index);
+        if (!why.empty())
+            Line("skip", item.path, why);
+        else if (!CutDirectoryPath(path))
+            Line("keep", item.path, "a drive or a network share is never removed");
+        else if (full)
+            Line("remove directory with everything in it", path, "the Windows and system folders are spared");
+        else
+            Line("remove empty directories", path, "files in it are kept");
+    }
+}
+
+void PreviewRegEdits() {
+    Heading(15, "registry values");
+    for (int32_t i = 0; i < RegEditList.count; i++) {
+        const RegEditItem &item = *RegEditList.items[i];
+        const char *value = preview.rules.rollback ? item.rollbackValue : item.oldValue;
+        Decide(item, "write back registry value",
+               KeyText(item.root, item.key, item.valueName) + " = " + OldValueText(value));
+    }
+}
+
+void PreviewRegKeys() {
+    Heading(16, "registry keys");
+    for (int32_t i = RegKeyList.count - 1; i >= 0; i--) {
+        const RegKeyItem &item = *RegKeyList.items[i];
+        if (item.valueName[0])
+            Decide(item, "delete registry value",
+                   KeyText(item.root, item.key, item.valueName) + ", then the key if empty");
+        else
+            Decide(item, "delete registry key if empty", KeyText(item.root, item.key, nullptr));
+    }
+}
+
+void PreviewRegTrees() {
+    Heading(17, "registry trees");
+    for (int32_t i = RegTreeList.count - 1; i >= 0; i--) {
+        const RegTreeItem &item = *RegTreeList.items[i];
+        Decide(item, "delete registry tree", KeyText(item.root, item.key, nullptr));
+    }
+}
+
+void PreviewIcons() {
+    Heading(18, "Program Manager icons");
+    for (int32_t i = 0; i < IconList.count; i++) {
+        const IconItem &item = *IconList.items[i];
+        Decide(item, "remove icon", std::string(item.group) + "\\" + item.name);
+    }
+}
+
+template <typename Item> void SelectAll(ItemList<Item> &list) {
+    for (int32_t i = 0; i < list.count; i++) list.items[i]->selected = 1;
+}
+
+}  // namespace
+
+void PreviewUninstall(const PreviewRun &run, const char *logPath, std::string &out) {
+    preview.rules = RulesOf(run.method, run.rollback ? 1 : 0, readerResults.sectionCount);
+    preview.out = &out;
+    if (run.selectAll) {
+        SelectAll(PrivateFileList), SelectAll(SystemFileList), SelectAll(DirectoryList), SelectAll(IniFileList);
+        SelectAll(IniEditList), SelectAll(RegKeyList), SelectAll(RegTreeList), SelectAll(RegEditList);
+        SelectAll(IconList), SelectAll(ProgramList), SelectAll(ServiceList);
+        subSystem.selected = 1;
+    }
+    out += std::string("preview: ") + (run.method == METHOD_CUSTOM ? "custom" : "automatic") +
+           (preview.rules.rollback ? " rollback" : " uninstall") + " of " + logPath + ", sections " +
+           std::to_string(preview.rules.threshold) + " to " + std::to_string(readerResults.sectionCount) +
+           ", nothing changed\n";
+    PreviewPrograms();
+    PreviewServices();
+    PreviewSubSystem();
+    PreviewIniFiles();
+    PreviewIniEdits();
+    PreviewEditedFiles();
+    PreviewPrivateCounters();
+    PreviewSystemCounters();
+    PreviewFiles(10, PrivateFileList, false);
+    PreviewFiles(11, SystemFileList, true);
+    PreviewRegistration();
+    PreviewLog(logPath);
+    PreviewDirectories();
+    PreviewRegEdits();
+    PreviewRegKeys();
+    PreviewRegTrees();
+    PreviewIcons();
+}

@@ -1,0 +1,18 @@
+// kuninst-log preview: what an uninstall would do with the item model just read, phase by phase,
+// decided by the driver's own decision functions, changing nothing on the machine.
+#pragma once
+#include <cstdint>
+#include <string>
+
+// How the previewed run goes: the wizard's method, whether it rolls back, and whether every record
+// of the lists the user selects from is selected (a custom run that takes everything).
+struct PreviewRun {
+    int32_t method;
+    bool rollback;
+    bool selectAll;
+};
+
+// PreviewUninstall - appends to out what a silent run with these choices would do to every record
+// of the item model, and what it would keep and why. Reads the disk and the shared counters only.
+// Changes the records in place as the run would (a file kept by its counter loses its path).
+void PreviewUninstall(const PreviewRun &run, const char *logPath, std::string &out);
