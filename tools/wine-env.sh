@@ -59,6 +59,15 @@ wine_up() {
     else
         "$WINE64" reg delete 'HKCU\Software\Wine\X11 Driver' /v Managed /f >/dev/null 2>&1 || true
     fi
+    if [ $fresh = 1 ]; then
+        # A prefix made just now can hold a service manager that takes new services but cannot find
+        # them again (OpenService fails with ERROR_SERVICE_DOES_NOT_EXIST) until its server has
+        # been restarted once; restart it before anything uses the prefix.
+        "$WINESERVER" -k >/dev/null 2>&1 || true
+        "$WINESERVER" -w >/dev/null 2>&1 || true
+        "$WINESERVER" -p || { echo "wineserver did not start" >&2; return 1; }
+        "$WINE64" wineboot >/dev/null 2>&1 || true
+    fi
     return 0
 }
 

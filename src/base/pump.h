@@ -2,6 +2,8 @@
 #pragma once
 #include <windows.h>
 
+#include <cstdint>
+
 // Decides whether the loop still waits: true until the awaited event has happened.
 typedef bool (*PumpCondition)();
 
@@ -18,3 +20,11 @@ void DispatchWaitingMessages(PumpFilter filter);
 // each time the queue is empty. While the condition holds and nothing is waiting it sleeps in
 // WaitMessage, so an idle wait costs no processor time. filter may be null.
 void PumpMessagesWhile(PumpCondition waiting, PumpFilter filter);
+
+// PumpMessagesFor - as PumpMessagesWhile, but also ends once the given milliseconds have passed,
+// measured with the performance counter from the call: a timer message may come late (under Wine
+// a 10 ms timer fires after 11 to 13 ms), the measured time does not. While nothing is waiting it
+// sleeps in MsgWaitForMultipleObjects for at most the time left, so a new message is still
+// dispatched at once and the wait costs no processor time. Never returns before the time has
+// passed unless the condition ends first.
+void PumpMessagesFor(PumpCondition waiting, PumpFilter filter, uint32_t milliseconds);

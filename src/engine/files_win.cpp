@@ -14,9 +14,59 @@ int SetNormalAttributes(const char *path, uint32_t attributes) {
     return SetFileAttributesA(path, attributes ? attributes : FILE_ATTRIBUTE_NORMAL) ? 0 : 1;
 }
 
-// Whether path names the running program, compared in long form without regard to case.
+// The short alias of the running program's file, kept for the program path it was looked up for:
+// every removed file is compared with it, and one directory lookup per file would cost more than
+// the deletion.
+struct OwnAlias {
+    char programPath[TEXT_SIZE];  // the program path the alias belongs to; empty before the first lookup
+    char alias[14];               // the 8.3 alias, empty when the file has none besides its name
+};
+static OwnAlias ownAlias;
+
+// The short alias of the program's file, empty when it has none. A program file that cannot be
+// found (it has no alias then) is looked up again at the next call.
+static const char *OwnProgramAlias() {
+    const char *own = runState.ownProgramPath;
+    if (strcmp(ownAlias.programPath, own) == 0) return ownAlias.alias;
+    if (strpbrk(own, "*?")) return "";  // a pattern names no single file
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(own, &found);
+    if (search == INVALID_HANDLE_VALUE) return "";
+    FindClose(search);
+    if (!CopyText(ownAlias.alias, found.cAlternateFileName) || !CopyText(ownAlias.programPath, own)) {
+        ownAlias.programPath[0] = '\0';
+        return "";
+    }
+    return ownAlias.alias;
+}
+
+// The last component of a path as the system reads it: after the last backslash, slash or colon,
+// without the trailing dots and blanks that the system drops.
+static std::string_view LastComponent(const char *path) {
+    const char *name = path;
+    for (const char *p = path; *p; p++)
+        if (*p == '\\' || *p == '/' || *p == ':') name = p + 1;
+    size_t length = strlen(name);
+    while (length && (name[length - 1] == '.' || name[length - 1] == ' ')) length--;
+    return std::string_view(name, length);
+}
+
+// Whether the long form of path could be the program's own: its last component must then name
+// the program's file, by its long name or by its short alias. A component holding one of the
+// system's own wildcard characters ("<", ">", '"') is left to the full comparison.
+static bool MayBeOwnProgram(const char *path) {
+    std::string_view name = LastComponent(path);
+    if (name.find_first_of("<>\"") != std::string_view::npos) return true;
+    if (EqualsNoCase(name, FileNamePart(runState.ownProgramPath))) return true;
+    const char *alias = OwnProgramAlias();
+    return alias[0] && EqualsNoCase(name, alias);
+}
+
+// Whether path names the running program, compared in long form without regard to case. Only a
+// path whose file name could match is put into long form (a directory lookup per folder).
 static bool IsOwnProgram(const char *path) {
     if (!runState.ownProgramPath || !runState.ownProgramPath[0]) return false;
+    if (!MayBeOwnProgram(path)) return false;
     char longForm[TEXT_SIZE];
     // A path too long for the buffer cannot be the program's own (that path fits 255 characters);
     // comparing a cut copy could match a wrong file.

@@ -49,7 +49,8 @@ void BeginProgress();
 // pumps messages for 10 ms. Without a wizard it only pumps.
 void ShowStatus(const char *text);
 
-// WaitWithMessages - dispatches window messages until the wait timer of the background window has
-// fired once after the given milliseconds (0: only the messages already waiting). Sleeps while the
-// queue is empty. Must not nest: the wait flag and the timer are single.
+// WaitWithMessages - dispatches window messages until the given milliseconds have passed, measured,
+// or the wait timer of the background window has fired once after them, whichever comes first (0:
+// only the messages already waiting). Sleeps while the queue is empty. Without the background
+// window it only dispatches what is waiting. Must not nest: the wait flag and the timer are single.
 void WaitWithMessages(uint32_t milliseconds);

@@ -72,7 +72,8 @@ void WaitWithMessages(uint32_t milliseconds) {
         runState.waitPending = 0;
     }
     if (runState.waitPending) {
-        PumpMessagesWhile(WaitIsPending, nullptr);
+        // The timer wakes the wait as designed, but may fire late; the measured time ends it too.
+        PumpMessagesFor(WaitIsPending, nullptr, milliseconds);
     } else {
         DispatchWaitingMessages(nullptr);
     }

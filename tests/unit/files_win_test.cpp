@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -80,6 +81,42 @@ TEST_F(FilesWin, OwnFileNoticedInShortFormWhateverTheDeletion) {
     Make({"other.exe"});
     EXPECT_EQ(RemoveFile((kRoot + "\\other.exe").c_str()), 0);
     EXPECT_EQ(runState.ownFileTouched, 0) << "another file";
+}
+
+TEST_F(FilesWin, OwnFileNoticedInEveryWrittenForm) {
+    Make({"Own Program Folder\\", "Own Program Folder\\Own Program.exe", "Own Program Folder\\Own Program.dll",
+          "Other Folder\\"});
+    std::string folder = kRoot + "\\Own Program Folder";
+    std::string own = folder + "\\Own Program.exe";
+    CopyText(ownPath, own);
+    char shortFolder[MAX_PATH];
+    char shortOwn[MAX_PATH];
+    ASSERT_NE(GetShortPathNameA(folder.c_str(), shortFolder, sizeof shortFolder), 0u) << GetLastError();
+    ASSERT_NE(GetShortPathNameA(own.c_str(), shortOwn, sizeof shortOwn), 0u) << GetLastError();
+    std::string shortName = shortOwn + (strlen(shortFolder) + 1);
+    ASSERT_NE(shortName, "Own Program.exe") << "no short aliases";
+    std::string lowerShort = shortOwn;
+    CharLowerA(lowerShort.data());
+    const struct {
+        std::string path;
+        int noticed;
+        const char *context;
+    } cases[] = {
+        {own, 1, "long form"},
+        {shortOwn, 1, "short form"},
+        {lowerShort, 1, "short form in lower case"},
+        {std::string(shortFolder) + "\\OWN PROGRAM.EXE", 1, "short folder, long name in capitals"},
+        {folder + "\\" + shortName, 1, "long folder, short name"},
+        {folder + "\\Own Program.dll", 0, "another file beside it"},
+        {kRoot + "\\Other Folder\\Own Program.exe", 0, "the same name in another folder"},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(sandbox::WriteFile(own, "own"));
+        ASSERT_TRUE(sandbox::WriteFile(folder + "\\Own Program.dll", "dll"));
+        runState.ownFileTouched = 0;
+        RemoveFile(c.path.c_str());
+        EXPECT_EQ(runState.ownFileTouched, c.noticed) << c.context << ": " << c.path;
+    }
 }
 
 TEST_F(FilesWin, ReadOnlyFilesNeedTheirAttributesReset) {

@@ -86,3 +86,67 @@ TEST_F(Pump, SleepsWhileTheQueueIsEmpty) {
     // server's); a sleeping one uses none.
     EXPECT_LT(cpu * 10, wall) << "used " << cpu << " ms of processor time in a wait of " << wall << " ms";
 }
+
+namespace {
+double SecondsNow() {
+    LARGE_INTEGER frequency, counter;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&counter);
+    return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+struct LatePost {
+    HWND window;
+    DWORD delay;
+};
+
+// Posts WM_APP + 5 to the window from another thread after the delay: a message that arrives
+// while the pump sleeps.
+DWORD WINAPI PostLater(void *parameter) {
+    const LatePost *post = static_cast<const LatePost *>(parameter);
+    Sleep(post->delay);
+    PostMessageA(post->window, WM_APP + 5, 0, 0);
+    return 0;
+}
+}  // namespace
+
+TEST_F(Pump, TimedPumpLastsItsTimeSleepingAndDispatchesWhatArrives) {
+    LatePost post{window, 40};
+    HANDLE thread = CreateThread(nullptr, 0, PostLater, &post, 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+    ULONGLONG cpuBefore = ThreadCpuMilliseconds();
+    double before = SecondsNow();
+    PumpMessagesFor(StillWaiting, nullptr, 400);  // nothing ends the condition: only the time
+    double wall = (SecondsNow() - before) * 1000;
+    ULONGLONG cpu = ThreadCpuMilliseconds() - cpuBefore;
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    EXPECT_GE(wall, 400.0) << "ended before its time";
+    EXPECT_LT(wall, 3000.0);
+    EXPECT_EQ(dispatched, (std::vector<UINT>{WM_APP + 5})) << "the message that arrived during the sleep";
+    EXPECT_LT(cpu * 10, static_cast<ULONGLONG>(wall)) << "used " << cpu << " ms of processor time in " << wall << " ms";
+}
+
+TEST_F(Pump, TimedPumpEndsWithItsCondition) {
+    ASSERT_NE(SetTimer(window, 1, 30, nullptr), 0u) << "SetTimer failed, error " << GetLastError();
+    double before = SecondsNow();
+    PumpMessagesFor(StillWaiting, nullptr, 20000);
+    double wall = (SecondsNow() - before) * 1000;
+    KillTimer(window, 1);
+    EXPECT_EQ(dispatched, (std::vector<UINT>{WM_TIMER}));
+    EXPECT_LT(wall, 10000.0) << "the timer message ends the wait long before its time";
+}
+
+TEST_F(Pump, ShortTimedPumpsEndOnTime) {
+    // The status line's wait: each lasts its 10 ms, and the overshoot stays far below a timer's.
+    double shortest = 1e9;
+    for (int i = 0; i < 20; i++) {
+        double before = SecondsNow();
+        PumpMessagesFor(StillWaiting, nullptr, 10);
+        double wall = (SecondsNow() - before) * 1000;
+        EXPECT_GE(wall, 10.0) << "wait " << i;
+        if (wall < shortest) shortest = wall;
+    }
+    EXPECT_TRUE(dispatched.empty());
+    EXPECT_LT(shortest, 20.0) << "not one of twenty 10-ms waits ended near its time";
+}
