@@ -570,6 +570,12 @@ std::string Msg(int id) {
     return table.at(id);
 }
 
+bool ContainsNoCase(std::string text, std::string part) {
+    CharUpperA(text.data());
+    CharUpperA(part.data());
+    return text.find(part) != std::string::npos;
+}
+
 std::vector<std::string> Lines(const std::string &text, bool dropEmpty) {
     std::vector<std::string> lines;
     std::istringstream in(text);

@@ -209,5 +209,7 @@ Picture CaptureWindow(HWND hwnd);
 std::string Msg(int id);
 // The text's lines without their line ends ("\r\n" or "\n"); empty lines kept unless dropEmpty.
 std::vector<std::string> Lines(const std::string &text, bool dropEmpty = false);
+// Whether text contains part, ignoring case.
+bool ContainsNoCase(std::string text, std::string part);
 
 }  // namespace e2e

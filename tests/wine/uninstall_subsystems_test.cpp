@@ -147,12 +147,6 @@ void AnswerSharedPrompt(const UninstallRun &run, const std::string &file, int bu
 
 std::string SelfRegCalls() { return RegText(HKEY_CURRENT_USER, "Software\\kutest-selfreg", "Calls"); }
 
-bool ContainsNoCase(std::string text, std::string part) {
-    CharUpperA(text.data());
-    CharUpperA(part.data());
-    return text.find(part) != std::string::npos;
-}
-
 }  // namespace
 
 // Services: each one is stopped and deleted, with the pause after it.

@@ -210,12 +210,6 @@ void RestorePendingRenames(const std::string &before) {
     RegCloseKey(key);
 }
 
-bool ContainsNoCase(std::string text, std::string part) {
-    CharUpperA(text.data());
-    CharUpperA(part.data());
-    return text.find(part) != std::string::npos;
-}
-
 }  // namespace
 
 // The user starts the program on the log, keeps Automatic and presses Next and Finish.
