@@ -1,20 +1,26 @@
 // Benchmark of the uninstall itself (Windows only; run under Wine by bench/run.sh): prints figures.
 //
-//   bench_uninstall [KUNINST.EXE]      the figures below
+//   bench_uninstall [--files N] [KUNINST.EXE]  the figures below (--files: only N files, no start-up)
 //   bench_uninstall --delete LOG       the plain program: deletes every "File Copy: " path of LOG
+//   bench_uninstall --paced LOG        the same deletions, each followed by the uninstall's 10 ms wait
 //   bench_uninstall --window           an empty GUI program: one window, shown, until it is closed
-//   bench_uninstall --pauses N         N waits of 10 ms made as the uninstall makes them
+//   bench_uninstall --pauses N         N of the uninstall's 10 ms waits and nothing else
 //
 // 1. A silent automatic uninstall (/S) of 100, 1000 and 4000 installed files, against the plain
-//    program deleting the same files in the same run; the best of three rounds (one for 4000). The uninstall pauses 10 ms after each status
-//    line by design (one per file and one for the log's folder); the time beyond those pauses is
-//    given as a ratio to the plain deletion, once for the nominal 10 ms and once against a program
-//    that makes only the same waits (under Wine a 10 ms timer wait lasts longer). Both are timed from process start to exit.
+//    program deleting the same files in the same run; the best of three rounds (one for 4000). The
+//    uninstall pauses 10 ms after each status line by design (one per file and one for the log's
+//    folder); the time beyond those pauses is given as a ratio to the plain deletion. Two more
+//    programs make the same waits with the uninstall's own wait function: one with nothing else,
+//    one after each of the plain deletions (paced), which shows what a deletion costs when it
+//    follows a pause instead of another deletion. All are timed from process start to exit.
 // 2. Start-up to the first wizard paint (window shown and the program idle) against the empty GUI
 //    program started and timed the same way.
 // 3. Peak memory (working set) of the uninstall runs and of the wizard start-up.
 #include <windows.h>
 #include <psapi.h>
+
+#include "base/runstate.h"
+#include "ui/progress.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,7 +30,6 @@
 
 namespace {
 
-constexpr int kStatusPauseMs = 10;
 constexpr char kRoot[] = "C:\\kubench";
 
 double Now() {
@@ -132,7 +137,7 @@ Timed RunToEnd(const std::string &exe, const std::string &tail) {
     double start = Now();
     if (!StartProgram(exe, tail, &process)) return result;
     // The peak is sampled while the process runs: an ended process has no working set to ask about.
-    while (WaitForSingleObject(process.hProcess, 5) == WAIT_TIMEOUT) SamplePeak(process.hProcess, &result);
+    while (WaitForSingleObject(process.hProcess, 20) == WAIT_TIMEOUT) SamplePeak(process.hProcess, &result);
     result.seconds = Now() - start;
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
@@ -180,53 +185,48 @@ Timed TimeToFirstPaint(const std::string &exe, const std::string &tail) {
     return result;
 }
 
-// A 10 ms wait as the uninstall makes it: a one-shot window timer, the queue pumped (PeekMessageA,
-// then WaitMessage while empty) until the timer message has been handled.
-bool timerFired;
+// The window the uninstall's waits run on: as the uninstall's background window, any timer
+// message ends the wait.
 LRESULT CALLBACK TimerWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_TIMER) timerFired = true;
+    if (message == WM_TIMER) runState.waitPending = 0;
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-// --pauses N: N waits of 10 ms, each made as the uninstall makes it; the program that does nothing
-// but the designed pauses.
-int PausesOnly(int count) {
+bool CreateWaitWindow() {
     WNDCLASSA windowClass{};
     windowClass.lpfnWndProc = TimerWndProc;
     windowClass.hInstance = GetModuleHandleA(nullptr);
     windowClass.lpszClassName = "KuBenchTimer";
     RegisterClassA(&windowClass);
-    HWND window = CreateWindowA("KuBenchTimer", "", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
-                                windowClass.hInstance, nullptr);
-    if (!window) return 1;
-    for (int i = 0; i < count; ++i) {
-        timerFired = false;
-        SetTimer(window, 8298, kStatusPauseMs, nullptr);
-        while (!timerFired) {
-            MSG message;
-            while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-                TranslateMessage(&message);
-                DispatchMessageA(&message);
-            }
-            if (!timerFired) WaitMessage();
-        }
-        KillTimer(window, 8298);
-    }
-    DestroyWindow(window);
+    runState.mainWindow = CreateWindowA("KuBenchTimer", "", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
+                                        windowClass.hInstance, nullptr);
+    return runState.mainWindow != nullptr;
+}
+
+// --pauses N: N of the uninstall's status waits; the program that does nothing but the designed pauses.
+int PausesOnly(int count) {
+    if (!CreateWaitWindow()) return 1;
+    for (int i = 0; i < count; ++i) WaitWithMessages(STATUS_WAIT_MS);
+    DestroyWindow(runState.mainWindow);
     return 0;
 }
 
-// --delete LOG: the plain program.
-int PlainDelete(const char *logPath) {
+// --delete LOG: the plain program; --paced LOG: the same with a status wait after each deletion
+// and one more at the end (the uninstall's line for the log's folder).
+int PlainDelete(const char *logPath, bool paced) {
+    if (paced && !CreateWaitWindow()) return 1;
     FILE *log = fopen(logPath, "rb");
     if (!log) return 1;
     char line[512];
     const char keyword[] = "File Copy: ";
     while (fgets(line, sizeof line, log)) {
         line[strcspn(line, "\r\n")] = '\0';
-        if (strncmp(line, keyword, sizeof keyword - 1) == 0) DeleteFileA(line + sizeof keyword - 1);
+        if (strncmp(line, keyword, sizeof keyword - 1) != 0) continue;
+        DeleteFileA(line + sizeof keyword - 1);
+        if (paced) WaitWithMessages(STATUS_WAIT_MS);
     }
     fclose(log);
+    if (paced) WaitWithMessages(STATUS_WAIT_MS);
     return 0;
 }
 
@@ -251,39 +251,43 @@ int EmptyWindow() {
     return 0;
 }
 
-void BenchUninstall(const std::string &program) {
+void BenchUninstall(const std::string &program, const std::vector<int> &counts) {
     std::printf("silent automatic uninstall (/S) against a plain deletion of the same files\n");
-    std::printf("%6s %10s %10s %10s %10s %10s %9s %9s %9s\n", "files", "uninstall", "pauses", "paused", "beyond",
-                "plain", "ratio", "ratio*", "peak MB");
-    for (int count : {100, 1000, 4000}) {
+    std::printf("%6s %10s %10s %10s %10s %10s %10s %8s %8s %8s\n", "files", "uninstall", "pauses", "paused", "paced",
+                "plain", "beyond", "ratio", "own", "peak MB");
+    for (int count : counts) {
         // The best of a few rounds: the machine is shared, and the slow rounds measure the others.
         int rounds = count <= 1000 ? 3 : 1;
-        Timed uninstall, plain, paused;
-        int left = 0, plainLeft = 0;
+        Timed uninstall, plain, paused, paced;
+        int left = 0;
         std::string log, folder;
+        auto keepBest = [](Timed *best, const Timed &t, int round) {
+            if (round == 0 || t.seconds < best->seconds) *best = t;
+        };
         for (int round = 0; round < rounds; ++round) {
             log = InstallFiles(count);
             folder = log.substr(0, log.rfind('\\'));
-            Timed u = RunToEnd(program, "/S " + log);
+            keepBest(&uninstall, RunToEnd(program, "/S " + log), round);
             left += CountFiles(folder);
             InstallFiles(count);
-            Timed p = RunToEnd(SelfPath(), "--delete " + log);
-            plainLeft += CountFiles(folder) - 1;  // the log stays
-            Timed w = RunToEnd(SelfPath(), "--pauses " + std::to_string(count + 1));
-            if (round == 0 || u.seconds < uninstall.seconds) uninstall = u;
-            if (round == 0 || p.seconds < plain.seconds) plain = p;
-            if (round == 0 || w.seconds < paused.seconds) paused = w;
+            keepBest(&plain, RunToEnd(SelfPath(), "--delete " + log), round);
+            left += CountFiles(folder) - 1;  // the log stays
+            InstallFiles(count);
+            keepBest(&paced, RunToEnd(SelfPath(), "--paced " + log), round);
+            left += CountFiles(folder) - 1;
+            keepBest(&paused, RunToEnd(SelfPath(), "--pauses " + std::to_string(count + 1)), round);
         }
-        double pauses = (count + 1) * kStatusPauseMs / 1000.0;
+        double pauses = (count + 1) * STATUS_WAIT_MS / 1000.0;
         double beyond = uninstall.seconds - pauses;
-        double measuredBeyond = uninstall.seconds - paused.seconds;
-        std::printf("%6d %9.3fs %9.3fs %9.3fs %9.3fs %9.3fs %8.2fx %8.2fx %9.1f%s\n", count, uninstall.seconds, pauses,
-                    paused.seconds, beyond, plain.seconds, beyond / plain.seconds, measuredBeyond / plain.seconds,
-                    uninstall.peakWorkingSet / 1048576.0, left || plainLeft ? "  (files left behind!)" : "");
+        std::printf("%6d %9.3fs %9.3fs %9.3fs %9.3fs %9.3fs %9.3fs %7.2fx %7.2fx %8.1f%s\n", count, uninstall.seconds,
+                    pauses, paused.seconds, paced.seconds, plain.seconds, beyond, beyond / plain.seconds,
+                    (uninstall.seconds - paced.seconds) / plain.seconds, uninstall.peakWorkingSet / 1048576.0,
+                    left ? "  (files left behind!)" : "");
         RemoveFolder(folder);
     }
-    std::printf("pauses: 10 ms per status line; paused: a program making only those waits, as the uninstall\n"
-                "makes them; beyond: uninstall - pauses; ratio: beyond / plain; ratio*: (uninstall - paused) / plain\n\n");
+    std::printf("pauses: 10 ms per status line; paused: a program making only those waits; paced: the plain\n"
+                "deletion with those waits; beyond: uninstall - pauses; ratio: beyond / plain;\n"
+                "own: (uninstall - paced) / plain, the uninstall's work beyond deleting at the same pace\n\n");
 }
 
 void BenchStartup(const std::string &program) {
@@ -308,12 +312,22 @@ void BenchStartup(const std::string &program) {
 }  // namespace
 
 int main(int argc, char **argv) {
-    if (argc == 3 && strcmp(argv[1], "--delete") == 0) return PlainDelete(argv[2]);
+    if (argc == 3 && strcmp(argv[1], "--delete") == 0) return PlainDelete(argv[2], false);
+    if (argc == 3 && strcmp(argv[1], "--paced") == 0) return PlainDelete(argv[2], true);
     if (argc == 2 && strcmp(argv[1], "--window") == 0) return EmptyWindow();
     if (argc == 3 && strcmp(argv[1], "--pauses") == 0) return PausesOnly(atoi(argv[2]));
-    std::string program = WindowsPath(argc > 1 ? argv[1] : KU_PROGRAM_FILE);
-    BenchUninstall(program);
-    BenchStartup(program);
+    // --files N: only the uninstall of N files (no start-up figures).
+    std::vector<int> counts = {100, 1000, 4000};
+    bool startup = true;
+    int next = 1;
+    if (argc > 2 && strcmp(argv[1], "--files") == 0) {
+        counts = {atoi(argv[2])};
+        startup = false;
+        next = 3;
+    }
+    std::string program = WindowsPath(argc > next ? argv[next] : KU_PROGRAM_FILE);
+    BenchUninstall(program, counts);
+    if (startup) BenchStartup(program);
     RemoveFolder(kRoot);
     return 0;
 }

@@ -24,7 +24,10 @@ void PumpMessagesWhile(PumpCondition waiting, PumpFilter filter);
 // PumpMessagesFor - as PumpMessagesWhile, but also ends once the given milliseconds have passed,
 // measured with the performance counter from the call: a timer message may come late (under Wine
 // a 10 ms timer fires after 11 to 13 ms), the measured time does not. While nothing is waiting it
-// sleeps in MsgWaitForMultipleObjects for at most the time left, so a new message is still
-// dispatched at once and the wait costs no processor time. Never returns before the time has
-// passed unless the condition ends first.
+// sleeps in MsgWaitForMultipleObjects, so a new message is still dispatched at once. A sleep wakes
+// up to about a millisecond after the time asked for, so it is asked to end a millisecond early and
+// the rest (less than two milliseconds) is spent yielding the processor to other threads, which
+// ends the wait on time: a 10 ms wait uses well under a tenth of its time on the processor. A
+// message that arrives in that last stretch is left for the next pump. Never returns before the
+// time has passed unless the condition ends first.
 void PumpMessagesFor(PumpCondition waiting, PumpFilter filter, uint32_t milliseconds);

@@ -9,6 +9,11 @@ int SetNormalAttributes(const char *path, uint32_t attributes);
 // is the running program's own file. 0 when deleted, 1 otherwise.
 int RemoveFile(const char *path);
 
+// RemoveFileEvenReadOnly - deletes path; when that fails (a read-only file), resets its attributes
+// to normal and deletes it again. The outcome is that of resetting first and then deleting, one
+// attribute change fewer for every file that is not read-only. 0 when deleted, 1 otherwise.
+int RemoveFileEvenReadOnly(const char *path);
+
 // RemoveDirectoryEntry - removes the (empty) directory path after resetting its attributes. 0 when
 // removed, 1 otherwise.
 int RemoveDirectoryEntry(const char *path);

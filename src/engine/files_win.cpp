@@ -80,6 +80,12 @@ int RemoveFile(const char *path) {
     return DeleteFileA(path) ? 0 : 1;
 }
 
+int RemoveFileEvenReadOnly(const char *path) {
+    if (RemoveFile(path) == 0) return 0;
+    SetNormalAttributes(path, 0);
+    return RemoveFile(path);
+}
+
 int RemoveDirectoryEntry(const char *path) {
     SetNormalAttributes(path, 0);  // a read-only folder could not be removed otherwise
     return RemoveDirectoryA(path) ? 0 : 1;
@@ -94,8 +100,7 @@ static void RemoveHelpCompanion(const char *path, size_t length, const char *ext
 }
 
 void RemoveInstalledFile(const char *path) {
-    SetNormalAttributes(path, 0);
-    RemoveFile(path);
+    RemoveFileEvenReadOnly(path);
     size_t length = strlen(path);
     if (length > 4 && EqualsNoCase(path + length - 4, ".HLP")) {
         RemoveHelpCompanion(path, length, ".GID");
@@ -207,8 +212,8 @@ static void RemoveTreeEntry(const char *directory, const WIN32_FIND_DATAA &found
         RemoveDirectoryTree(path, fullRemoval);
     } else {
         // A link to a file goes as it is: resetting its attributes could reach the file it names.
-        if (!IsLink(found.dwFileAttributes)) SetNormalAttributes(path, 0);
-        RemoveFile(path);
+        if (IsLink(found.dwFileAttributes)) RemoveFile(path);
+        else RemoveFileEvenReadOnly(path);
     }
 }
 

@@ -113,6 +113,5 @@ bool RestoreIniEntry(const IniEditItem *item, bool useRollbackValue) {
 }
 
 void RemoveIniFile(const IniFileItem *item) {
-    SetNormalAttributes(item->path, 0);
-    RemoveFile(item->path);
+    RemoveFileEvenReadOnly(item->path);
 }

@@ -46,18 +46,41 @@ static int32_t ReadSharedCount(HKEY key, const char *path) {
     return SharedCountOf(type, data, size);
 }
 
+// The counters' key while a SharedCountersHeld exists, otherwise null.
+static HKEY heldCounters;
+
+SharedCountersHeld::SharedCountersHeld() {
+    if (!heldCounters && RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSharedDllsKey, 0, REGISTRY_ACCESS, &heldCounters) !=
+                             ERROR_SUCCESS)
+        heldCounters = nullptr;  // each call opens the key itself, as without a hold
+}
+
+SharedCountersHeld::~SharedCountersHeld() {
+    if (heldCounters) RegCloseKey(heldCounters);
+    heldCounters = nullptr;
+}
+
+// The counters' key: the held one, or opened now with access. False when there is none.
+static bool OpenCounters(REGSAM access, HKEY *key) {
+    *key = heldCounters;
+    return heldCounters || RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSharedDllsKey, 0, access, key) == ERROR_SUCCESS;
+}
+
+static void CloseCounters(HKEY key) {
+    if (key != heldCounters) RegCloseKey(key);
+}
+
 int32_t SharedCountOfFile(const char *path) {
     HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSharedDllsKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return -1;
+    if (!OpenCounters(KEY_QUERY_VALUE, &key)) return -1;
     int32_t count = ReadSharedCount(key, path);
-    RegCloseKey(key);
+    CloseCounters(key);
     return count;
 }
 
 int32_t LowerSharedCount(const char *path) {
     HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSharedDllsKey, 0, REGISTRY_ACCESS, &key) != ERROR_SUCCESS)
-        return SHARED_NOT_COUNTED;  // no counters on this system: the file is not shared
+    if (!OpenCounters(REGISTRY_ACCESS, &key)) return SHARED_NOT_COUNTED;  // no counters on this system: not shared
     int32_t count = ReadSharedCount(key, path);
     int32_t result = SHARED_NOT_COUNTED;
     if (count == 1) {
@@ -68,13 +91,13 @@ int32_t LowerSharedCount(const char *path) {
         RegSetValueExA(key, path, 0, REG_DWORD, reinterpret_cast<const BYTE *>(&lowered), sizeof lowered);
         result = SHARED_STILL_USED;
     }
-    RegCloseKey(key);
+    CloseCounters(key);
     return result;
 }
 
 void RemoveSharedCount(const char *path) {
     HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSharedDllsKey, 0, REGISTRY_ACCESS, &key) != ERROR_SUCCESS) return;
+    if (!OpenCounters(REGISTRY_ACCESS, &key)) return;
     RegDeleteValueA(key, path);  // a failure leaves the count; the answer stands all the same
-    RegCloseKey(key);
+    CloseCounters(key);
 }

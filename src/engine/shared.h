@@ -31,3 +31,14 @@ int32_t LowerSharedCount(const char *path);
 
 // RemoveSharedCount - removes the counter of path, once its last use has gone.
 void RemoveSharedCount(const char *path);
+
+// SharedCountersHeld - while one exists, the counters' key stays open and every call above uses it:
+// one open for a whole list of files instead of one (and a close) per file. Values are read and
+// written through it as they stand at each call.
+class SharedCountersHeld {
+public:
+    SharedCountersHeld();
+    ~SharedCountersHeld();
+    SharedCountersHeld(const SharedCountersHeld &) = delete;
+    SharedCountersHeld &operator=(const SharedCountersHeld &) = delete;
+};

@@ -121,6 +121,8 @@ void ApplySwitches() {
     runState.windowTitle = line.hasTitle ? line.title : nullptr;
 }
 
+typedef BOOL(WINAPI *GetOpenFileNameProc)(OPENFILENAMEA *dialog);
+
 template <typename Proc> Proc Entry(HMODULE library, const char *name) {
     return reinterpret_cast<Proc>(reinterpret_cast<void *>(GetProcAddress(library, name)));
 }
@@ -162,7 +164,13 @@ void ChooseLogFile() {
     dialog.lpstrFile = file;
     dialog.nMaxFile = sizeof file;
     dialog.Flags = OFN_FILEMUSTEXIST;
-    if (GetOpenFileNameA(&dialog)) CopyText(startup.logPath, file);
+    // The dialog's library, and the many it brings with it, is loaded only for this question: a
+    // run that names its log never needs it, and would start slower with it.
+    HMODULE library = LoadLibraryA("COMDLG32.DLL");
+    if (!library) return;
+    auto getOpenFileName = Entry<GetOpenFileNameProc>(library, "GetOpenFileNameA");
+    if (getOpenFileName && getOpenFileName(&dialog)) CopyText(startup.logPath, file);
+    FreeLibrary(library);
 }
 
 void FindLogPath() {

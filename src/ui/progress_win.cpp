@@ -77,6 +77,7 @@ void WaitWithMessages(uint32_t milliseconds) {
     } else {
         DispatchWaitingMessages(nullptr);
     }
+    runState.waitPending = 0;  // over, whether the timer or the measured time ended it
     if (milliseconds) KillTimer(runState.mainWindow, WAIT_TIMER_ID);
 }
 

@@ -18,6 +18,7 @@
 #include "engine/registry.h"
 #include "engine/selfreg.h"
 #include "engine/services.h"
+#include "engine/shared.h"
 #include "log/model.h"
 #include "ui/pages.h"
 #include "ui/progress.h"
@@ -212,6 +213,7 @@ void PreparePrivateFile(FileItem *item, int32_t) {
 }
 
 bool PreparePrivateFiles() {
+    SharedCountersHeld counters;
     WalkList(PrivateFileList, LAST_TO_FIRST, NOT_TESTED, NOT_COUNTED, PreparePrivateFile);
     return true;
 }
@@ -224,6 +226,7 @@ void PrepareSystemFile(FileItem *item, int32_t) {
 }
 
 bool PrepareSystemFiles() {
+    SharedCountersHeld counters;
     WalkList(SystemFileList, LAST_TO_FIRST, NOT_TESTED, NOT_COUNTED, PrepareSystemFile);
     return true;
 }

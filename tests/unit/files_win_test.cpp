@@ -127,6 +127,17 @@ TEST_F(FilesWin, ReadOnlyFilesNeedTheirAttributesReset) {
     RemoveInstalledFile(path.c_str());
     EXPECT_FALSE(Exists(path));
 
+    // One that cannot be deleted (held open) ends with its attributes reset all the same.
+    ASSERT_TRUE(sandbox::WriteFile(path, "x", FILE_ATTRIBUTE_READONLY));
+    HANDLE held = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(RemoveFileEvenReadOnly(path.c_str()), 1);
+    CloseHandle(held);
+    EXPECT_TRUE(Exists(path));
+    EXPECT_EQ(GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_READONLY, 0u) << "attributes not reset";
+    EXPECT_EQ(RemoveFileEvenReadOnly(path.c_str()), 0);
+    EXPECT_FALSE(Exists(path));
+
     ASSERT_TRUE(CreateDirectoryA((kRoot + "\\ro").c_str(), nullptr));
     SetFileAttributesA((kRoot + "\\ro").c_str(), FILE_ATTRIBUTE_READONLY);
     EXPECT_EQ(RemoveDirectoryEntry((kRoot + "\\ro").c_str()), 0) << GetLastError();

@@ -139,14 +139,20 @@ TEST_F(Pump, TimedPumpEndsWithItsCondition) {
 
 TEST_F(Pump, ShortTimedPumpsEndOnTime) {
     // The status line's wait: each lasts its 10 ms, and the overshoot stays far below a timer's.
+    // Its last stretch is yielded rather than slept, but most of it is still a sleep.
     double shortest = 1e9;
-    for (int i = 0; i < 20; i++) {
+    double total = 0;
+    ULONGLONG cpuBefore = ThreadCpuMilliseconds();
+    for (int i = 0; i < 50; i++) {
         double before = SecondsNow();
         PumpMessagesFor(StillWaiting, nullptr, 10);
         double wall = (SecondsNow() - before) * 1000;
         EXPECT_GE(wall, 10.0) << "wait " << i;
         if (wall < shortest) shortest = wall;
+        total += wall;
     }
+    ULONGLONG cpu = ThreadCpuMilliseconds() - cpuBefore;
     EXPECT_TRUE(dispatched.empty());
-    EXPECT_LT(shortest, 20.0) << "not one of twenty 10-ms waits ended near its time";
+    EXPECT_LT(shortest, 20.0) << "not one of fifty 10-ms waits ended near its time";
+    EXPECT_LT(static_cast<double>(cpu) * 4, total) << "used " << cpu << " ms of processor time in " << total << " ms";
 }

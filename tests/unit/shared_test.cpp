@@ -237,4 +237,22 @@ TEST_F(SharedCounters, CountsDownToTheLastUse) {
     EXPECT_EQ(LowerSharedCount(name.c_str()), SHARED_LAST_USE);
 }
 
+TEST_F(SharedCounters, HeldKeyServesEveryCallWithTheValuesAsTheyStand) {
+    std::string name = Name("held.dll");
+    ASSERT_TRUE(Set(name, REG_SZ, Text("3")));
+    {
+        SharedCountersHeld counters;
+        EXPECT_EQ(LowerSharedCount(name.c_str()), SHARED_STILL_USED);
+        EXPECT_EQ(SharedCountOfFile(name.c_str()), 2);
+        ASSERT_TRUE(Set(name, REG_DWORD, Dword(1)));  // changed elsewhere while the key is held
+        EXPECT_EQ(LowerSharedCount(name.c_str()), SHARED_LAST_USE);
+        RemoveSharedCount(name.c_str());
+        EXPECT_FALSE(Get(name).present);
+    }
+    // Released: each call opens the key again.
+    ASSERT_TRUE(Set(name, REG_DWORD, Dword(2)));
+    EXPECT_EQ(LowerSharedCount(name.c_str()), SHARED_STILL_USED);
+    EXPECT_EQ(Get(name).data, Dword(1));
+}
+
 }  // namespace
