@@ -1,9 +1,12 @@
 // Installs a small product while recording it in an install log (see product.h).
 #include "product.h"
 
+#include <gtest/gtest.h>
+
 #include <ctime>
 
 #include "driver.h"
+#include "ui/dialog_ids.h"
 
 namespace e2e {
 
@@ -215,5 +218,28 @@ std::string IniText(const std::string &path, const std::string &section, const s
     GetPrivateProfileStringA(section.c_str(), key.c_str(), "", value, sizeof value, path.c_str());
     return value;
 }
+
+bool UninstallRun::Start(const Sandbox &box, const std::string &tail) {
+    std::string exe = box.AddProgram();
+    return !exe.empty() && process.Start(exe, tail, box.Dir());
+}
+
+bool UninstallRun::WaitWizard(const char *caption) {
+    wizard = WaitForWindow(process.Id(), "#32770", caption);
+    if (!wizard)
+        for (HWND window : TopLevelWindows(process.Id()))
+            ADD_FAILURE() << "window instead of the wizard: " << ClassOf(window) << " \"" << WindowText(window)
+                          << "\"" << (IsShown(window) ? " shown" : " hidden");
+    DWORD code = 0;
+    if (!wizard) ADD_FAILURE() << "no wizard; ended: " << process.WaitExit(0, &code) << " code " << code;
+    return wizard != nullptr;
+}
+
+bool UninstallRun::Exits(DWORD ms) {
+    DWORD code = 1;
+    return process.WaitExit(ms, &code) && code == 0;
+}
+
+bool UninstallRun::Finish() { return ItemText(wizard, IDC_NEXT) == "&Finish" && Click(wizard, IDC_NEXT); }
 
 }  // namespace e2e

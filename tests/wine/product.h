@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "driver.h"
+
 namespace e2e {
 
 class ProductInstall {
@@ -55,6 +57,20 @@ public:
 private:
     std::string logPath_;
     std::string log_;
+};
+
+// A run of the program under test on a product's log, started from a copy in the sandbox.
+struct UninstallRun {
+    static constexpr DWORD kExitMs = 30000;  // an uninstall pauses 3.5 s after each service it deletes
+
+    Process process;
+    HWND wizard = nullptr;
+
+    bool Start(const Sandbox &box, const std::string &tail);
+    // Waits for the wizard dialog with the caption; reports the windows shown instead when it never comes.
+    bool WaitWizard(const char *caption);
+    bool Exits(DWORD ms = kExitMs);  // ended with code 0 within ms
+    bool Finish();                   // Finish on the finish page: the uninstall runs then
 };
 
 // The root code the log uses for a registry root (HKEY_CLASSES_ROOT 0 ... HKEY_CURRENT_CONFIG 4).

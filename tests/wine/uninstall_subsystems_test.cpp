@@ -23,20 +23,6 @@ constexpr char kSharedCaption[] = "Remove Shared Component";
 
 std::string Fixture(const char *built) { return WindowsPath(built); }
 
-struct UninstallRun {
-    Process process;
-    HWND wizard = nullptr;
-
-    bool Start(const Sandbox &box, const std::string &tail) {
-        std::string exe = box.AddProgram();
-        return !exe.empty() && process.Start(exe, tail, box.Dir());
-    }
-    bool Exits(DWORD ms = 30000) {
-        DWORD code = 1;
-        return process.WaitExit(ms, &code) && code == 0;
-    }
-};
-
 // Services ----------------------------------------------------------------------------------------
 
 // A service of the test, created and started before the run; removed at scope end if still there.
@@ -207,8 +193,7 @@ TEST(UninstallSubsystems, NoIconChosenSendsNothing) {
     ASSERT_TRUE(install.Save());
     UninstallRun run;
     ASSERT_TRUE(run.Start(box, install.LogPath()));
-    run.wizard = WaitForWindow(run.process.Id(), "#32770", kCaption);
-    ASSERT_NE(run.wizard, nullptr);
+    ASSERT_TRUE(run.WaitWizard(kCaption));
     ASSERT_TRUE(Click(run.wizard, IDC_SECOND_CHOICE));
     for (int page = 0; page < 11 && ItemText(run.wizard, IDC_NEXT) != "&Finish"; ++page) {
         if (ItemShown(run.wizard, IDC_SELECT_NONE)) {
@@ -270,8 +255,7 @@ struct SharedProduct {
 void UninstallAnswering(SharedProduct &product, int privateAnswer, int systemAnswer) {
     UninstallRun run;
     ASSERT_TRUE(run.Start(product.box, product.install.LogPath()));
-    run.wizard = WaitForWindow(run.process.Id(), "#32770", kCaption);
-    ASSERT_NE(run.wizard, nullptr);
+    ASSERT_TRUE(run.WaitWizard(kCaption));
     ASSERT_TRUE(Click(run.wizard, IDC_NEXT));
     ASSERT_TRUE(Click(run.wizard, IDC_NEXT)) << "Finish";
     AnswerSharedPrompt(run, product.one, privateAnswer);
@@ -358,8 +342,7 @@ TEST(UninstallSubsystems, CancelDuringServicesStillRunsWhatCannotBeCancelled) {
 
     UninstallRun run;
     ASSERT_TRUE(run.Start(box, "/A " + install.LogPath()));
-    run.wizard = WaitForWindow(run.process.Id(), "#32770", kCaption);
-    ASSERT_NE(run.wizard, nullptr);
+    ASSERT_TRUE(run.WaitWizard(kCaption));
     ASSERT_TRUE(WaitUntil([&] {
         return ItemText(run.wizard, IDC_SECOND_TEXT).find("kutest-drv-cancel-one") != std::string::npos;
     })) << "status: " << ItemText(run.wizard, IDC_SECOND_TEXT);

@@ -127,33 +127,6 @@ void ExpectInstalled(const Product &p) {
     EXPECT_TRUE(RegKeyExists(HKEY_CURRENT_USER, p.regKey + "\\Tree\\Deeper\\Deepest"));
 }
 
-// A run of the program on the product's log.
-struct UninstallRun {
-    Process process;
-    HWND wizard = nullptr;
-
-    bool Start(const Sandbox &box, const std::string &tail) {
-        std::string exe = box.AddProgram();
-        return !exe.empty() && process.Start(exe, tail, box.Dir());
-    }
-    bool WaitWizard() {
-        wizard = WaitForWindow(process.Id(), "#32770", kCaption);
-        if (!wizard)
-            for (HWND window : TopLevelWindows(process.Id()))
-                ADD_FAILURE() << "window instead of the wizard: " << ClassOf(window) << " \"" << WindowText(window)
-                              << "\"" << (IsShown(window) ? " shown" : " hidden");
-        DWORD code = 0;
-        if (!wizard) ADD_FAILURE() << "no wizard; ended: " << process.WaitExit(0, &code) << " code " << code;
-        return wizard != nullptr;
-    }
-    bool Exits(DWORD ms = kWaitMs) {
-        DWORD code = 1;
-        return process.WaitExit(ms, &code) && code == 0;
-    }
-    // Finish on the finish page; the uninstall runs then.
-    bool Finish() { return ItemText(wizard, IDC_NEXT) == "&Finish" && Click(wizard, IDC_NEXT); }
-};
-
 // Selects exactly the entries of the current list page whose text contains one of the names.
 void SelectOnly(HWND wizard, const std::vector<std::string> &names) {
     HWND list = GetDlgItem(wizard, IDC_ITEM_LIST);
@@ -221,11 +194,11 @@ TEST(Uninstall, AutomaticFromTheWizard) {
     ASSERT_TRUE(product.UserFileInside());
     UninstallRun run;
     ASSERT_TRUE(run.Start(box, product.install.LogPath()));
-    ASSERT_TRUE(run.WaitWizard());
+    ASSERT_TRUE(run.WaitWizard(kCaption));
     ASSERT_TRUE(ItemChecked(run.wizard, IDC_FIRST_CHOICE)) << "Automatic is the default";
     ASSERT_TRUE(Click(run.wizard, IDC_NEXT));
     ASSERT_TRUE(run.Finish());
-    ASSERT_TRUE(run.Exits(30000));
+    ASSERT_TRUE(run.Exits());
     ExpectUninstalled(product);
 }
 
@@ -259,7 +232,7 @@ TEST(Uninstall, CustomRemovesOnlyTheChosenItems) {
     std::string log = ReadTextFile(product.install.LogPath());
     UninstallRun run;
     ASSERT_TRUE(run.Start(box, product.install.LogPath()));
-    ASSERT_TRUE(run.WaitWizard());
+    ASSERT_TRUE(run.WaitWizard(kCaption));
     ASSERT_TRUE(Click(run.wizard, IDC_SECOND_CHOICE));
     ASSERT_TRUE(Click(run.wizard, IDC_NEXT));
     // Every list page: only APP.EXE, the created registry value's key and the shared INI entry.
@@ -268,7 +241,7 @@ TEST(Uninstall, CustomRemovesOnlyTheChosenItems) {
         ASSERT_TRUE(Click(run.wizard, IDC_NEXT));
     }
     ASSERT_TRUE(run.Finish());
-    ASSERT_TRUE(run.Exits(30000));
+    ASSERT_TRUE(run.Exits());
 
     EXPECT_FALSE(PathExists(product.At("APP\\APP.EXE")));
     EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, product.regKey + "\\App")) << "chosen created value";
@@ -350,14 +323,14 @@ TEST(Uninstall, RollbackUndoesOnlyTheLastInstallation) {
 
     UninstallRun run;
     ASSERT_TRUE(run.Start(box, product.install.LogPath()));
-    ASSERT_TRUE(run.WaitWizard());
+    ASSERT_TRUE(run.WaitWizard(kCaption));
     ASSERT_TRUE(Click(run.wizard, IDC_NEXT));
     ASSERT_EQ(ItemText(run.wizard, IDC_PAGE_TITLE), "Perform Rollback");
     ASSERT_TRUE(Click(run.wizard, IDC_FIRST_CHOICE));
     ASSERT_TRUE(Click(run.wizard, IDC_NEXT));
     ASSERT_TRUE(run.Finish());
     bool asked = DeclineRestartIfAsked(run);
-    ASSERT_TRUE(run.Exits(30000));
+    ASSERT_TRUE(run.Exits());
 
     upgrade.ExpectRolledBack();
     // The file in use keeps the upgrade's bytes until the restart, which puts the backup over it.
@@ -388,7 +361,7 @@ TEST(Uninstall, RollbackOnWindows98SchedulesThroughWininit) {
     UninstallRun run;
     ASSERT_TRUE(run.Start(box, "/A/R " + product.install.LogPath()));
     DeclineRestartIfAsked(run);
-    ASSERT_TRUE(run.Exits(30000));
+    ASSERT_TRUE(run.Exits());
     std::string after = ReadTextFile(wininit);
     // Put WININIT.INI back before any check can end the test: a later restart must not act on it.
     if (wininitBefore.empty()) DeleteFileA(wininit.c_str());
@@ -410,7 +383,7 @@ TEST(Uninstall, CancelDuringServicesStopsTheRemoval) {
     std::string log = ReadTextFile(product.install.LogPath());
     UninstallRun run;
     ASSERT_TRUE(run.Start(box, product.install.LogPath()));
-    ASSERT_TRUE(run.WaitWizard());
+    ASSERT_TRUE(run.WaitWizard(kCaption));
     ASSERT_TRUE(Click(run.wizard, IDC_NEXT));
     ASSERT_TRUE(run.Finish());
     std::string first = std::string(kStatusService) + "KorvelDriverTestOne";
@@ -424,7 +397,7 @@ TEST(Uninstall, CancelDuringServicesStopsTheRemoval) {
     HWND question = WaitForMessageBox(run.process.Id());
     ASSERT_NE(question, nullptr);
     ASSERT_TRUE(AnswerMessageBox(question, IDYES));
-    ASSERT_TRUE(run.Exits(30000));
+    ASSERT_TRUE(run.Exits());
 
     EXPECT_NE(ReadTextFile(product.Ran()), "") << "the program ran before the services";
     ExpectInstalled(product);
