@@ -14,6 +14,7 @@
 #include "log/model.h"
 #include "log/reader.h"
 #include "base/platform.h"
+#include "base/text.h"
 #include "base/runstate.h"
 #include "base/text.h"
 #ifdef _WIN32
@@ -199,6 +200,19 @@ int main(int argc, char **argv) {
     }
     double scan = Seconds(start) / 100;
 
+    // The three file lists are searched through their paths' digests: a scan compares numbers, and
+    // paths only where the digests agree.
+    std::vector<uint32_t> digests;
+    for (int32_t j = 0; j < PrivateFileList.count; j++) digests.push_back(NoCaseDigest(PrivateFileList.items[j]->path));
+    start = Clock::now();
+    for (int i = 0; i < 100; i++) {
+        const char *probe = "C:\\KUBENCH\\P\\X9999.DLL";
+        uint32_t digest = NoCaseDigest(probe);
+        for (size_t j = 0; j < digests.size(); j++)
+            if (digests[j] == digest) found += EqualsNoCase(PrivateFileList.items[j]->path, probe);
+    }
+    double digestScan = Seconds(start) / 100;
+
     int32_t counts[] = {PrivateFileList.count, SystemFileList.count, EditedFileList.count, DirectoryList.count,
                         IniFileList.count,     IniEditList.count,    RegKeyList.count,     RegTreeList.count,
                         RegEditList.count,     IconList.count,       ProgramList.count,    ServiceList.count};
@@ -218,9 +232,11 @@ int main(int argc, char **argv) {
            existence, read > 0 ? 100.0 * existence / read : 0.0);
     // A list filled to capacity cost n(n-1)/2 comparisons; a full scan costs n.
     double fill = scan * (kCount - 1) / 2.0;
-    printf("  repeat searches: one scan of a full list %.1f us; filling one list %.3f s; all twelve about %.2f s, "
-           "%.0f%% of the read\n",
-           scan * 1e6, fill, 12 * fill, read > 0 ? 100.0 * 12 * fill / read : 0.0);
+    double digestFill = digestScan * (kCount - 1) / 2.0;
+    double searches = 9 * fill + 3 * digestFill;
+    printf("  repeat searches: one scan of a full list %.1f us (%.1f us through the digests); filling one list "
+           "%.3f s (%.3f s); nine lists and three file lists about %.2f s, %.0f%% of the read\n",
+           scan * 1e6, digestScan * 1e6, fill, digestFill, searches, read > 0 ? 100.0 * searches / read : 0.0);
     printf("  INI present values: %d calls take %.3f s, %.0f%% of the read\n", kCount, profile,
            read > 0 ? 100.0 * profile / read : 0.0);
     printf("  short forms of created directories: %d calls take %.3f s, %.0f%% of the read\n", kCount, normalize,

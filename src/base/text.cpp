@@ -44,6 +44,17 @@ static unsigned char FoldAscii(unsigned char c) {
     return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 32) : c;
 }
 
+uint32_t NoCaseDigest(std::string_view text) {
+    uint32_t digest = 2166136261u;  // FNV-1a over the folded characters, then the length
+    for (char c : text) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if (!IsPlainAscii(u)) return 0;
+        digest = (digest ^ FoldAscii(u)) * 16777619u;
+    }
+    digest = (digest ^ static_cast<uint32_t>(text.size())) * 16777619u;
+    return digest ? digest : 1;
+}
+
 bool EqualsNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     if (a.empty()) return true;

@@ -1,6 +1,7 @@
 // Bounded text helpers: every write into a fixed-size buffer goes through these.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 // CopyText - copies src into dst (size bytes), cutting it to fit; always terminates. Returns
@@ -28,3 +29,8 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix);
 
 // EqualsNoCase - whether two texts are equal without regard to letter case (ANSI collation).
 bool EqualsNoCase(std::string_view a, std::string_view b);
+
+// NoCaseDigest - a digest for telling texts apart before comparing them: two texts of printable
+// ASCII (the hyphen and the apostrophe apart) that EqualsNoCase finds equal have the same digest.
+// 0 for any other text: such a text has to be compared in full with every other.
+uint32_t NoCaseDigest(std::string_view text);

@@ -159,7 +159,13 @@ static void AddOwnDirectory(const char *logPath) {
     item->index = OWN_DIRECTORY_INDEX;
 }
 
+// The indexes of the lists whose records are told apart by their path alone.
+static PathIndex privateFileIndex;
+static PathIndex systemFileIndex;
+static PathIndex editedFileIndex;
+
 static void Prepare(LogScan &scan, const char *logPath) {
+    privateFileIndex.count = systemFileIndex.count = editedFileIndex.count = 0;
     PrepareLogDirectory(logPath, scan.logDirectory);
     scan.driveARemovable = GetDriveTypeA("A:\\") == DRIVE_REMOVABLE;
     scan.driveBRemovable = GetDriveTypeA("B:\\") == DRIVE_REMOVABLE;
@@ -342,7 +348,8 @@ static void ReadInstalledFile(LogScan &scan) {
 
     bool system = IsSystemLocation(scan, path);
     uint16_t section = CurrentSection();
-    Found<FileItem> found = FindOrAppend(system ? SystemFileList : PrivateFileList, SamePath<FileItem>(path));
+    Found<FileItem> found = system ? FindOrAppendPath(SystemFileList, systemFileIndex, path)
+                                   : FindOrAppendPath(PrivateFileList, privateFileIndex, path);
     FileItem *item = found.item;
     if (!item) return;  // the list is full: the record is dropped, the log is still read
     if (!found.isNew) {
@@ -370,7 +377,7 @@ static void ReadEditedFile(LogScan &scan) {
     ReadBackupLine(scan, backup);
     if (scan.recordLeftOut) return;
     if (OnRemovableDrive(scan, path) || !backup[0] || !FileExists(path)) return;
-    Found<EditedFileItem> found = FindOrAppend(EditedFileList, SamePath<EditedFileItem>(path));
+    Found<EditedFileItem> found = FindOrAppendPath(EditedFileList, editedFileIndex, path);
     if (!found.item) return;
     if (found.isNew) CopyText(found.item->path, path);
     CopyText(found.item->backupPath, backup);

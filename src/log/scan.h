@@ -5,6 +5,7 @@
 
 #include "base/platform.h"
 #include "base/sizes.h"
+#include "base/text.h"
 #include "log/model.h"
 
 
@@ -130,6 +131,31 @@ template <typename Item> struct Found {
 template <typename Item, typename Match> Found<Item> FindOrAppend(ItemList<Item> &list, Match matches) {
     if (Item *item = FindItem(list, matches)) return {item, false};
     return {AppendItem(list), true};
+}
+
+// PathIndex - the paths' digests (NoCaseDigest) of a list whose records are told apart by their
+// path, one per record in the list's order, kept while the log is read: a repeat search compares
+// in full only the records whose digest is the path's or that have none. Records appended to the
+// list without it get none.
+struct PathIndex {
+    uint32_t digests[ITEM_CAPACITY];
+    int32_t count;
+};
+
+// FindOrAppendPath - FindOrAppend for the record whose path is path (compared with EqualsNoCase),
+// through the list's index.
+template <typename Item> Found<Item> FindOrAppendPath(ItemList<Item> &list, PathIndex &index, const char *path) {
+    if (index.count > list.count) index.count = list.count;  // the list was emptied since
+    while (index.count < list.count) index.digests[index.count++] = 0;
+    uint32_t digest = NoCaseDigest(path);
+    for (int32_t i = 0; i < list.count; i++) {
+        uint32_t known = index.digests[i];
+        if (digest && known && known != digest) continue;  // plain texts that cannot be equal
+        if (EqualsNoCase(list.items[i]->path, path)) return {list.items[i], false};
+    }
+    Item *item = AppendItem(list);
+    if (item) index.digests[index.count++] = digest;
+    return {item, true};
 }
 
 // ReadDecimal - a signed decimal value: blanks, an optional sign, digits; no digits gives 0.

@@ -89,6 +89,32 @@ TEST_F(ReaderTest, FixtureLogsGiveTheirModel) {
     }
 }
 
+// A file named again, in any letter case, is the same record; a name with a hyphen or an apostrophe
+// is compared by the collation, and a second read starts from nothing.
+TEST_F(ReaderTest, RepeatedFilesAreOneRecordWhateverTheirCase) {
+    const char *files[] = {"C:\\KULOG\\APP\\ONE.DLL", "C:\\KULOG\\APP\\TWO-B.DLL", "C:\\KULOG\\APP\\BOB'S.DLL"};
+    for (const char *file : files) MakeEntry(file);
+    std::string dump = Read(kLog, "***  INSTALLATION\r\nTitle: Repeat\r\n"
+                                  "File Copy: C:\\KULOG\\APP\\ONE.DLL\r\n"
+                                  "File Copy: C:\\KULOG\\APP\\TWO-B.DLL\r\n"
+                                  "File Copy: C:\\KULOG\\APP\\BOB'S.DLL\r\n"
+                                  "***  UPGRADE\r\n"
+                                  "File Copy: c:\\kulog\\app\\bob's.dll\r\n"
+                                  "File Copy: c:\\kulog\\app\\one.dll\r\n"
+                                  "File Copy: C:\\KULOG\\APP\\Two-b.dll\r\n");
+    EXPECT_EQ(Field(dump, "PrivateFileList.count"), "3");
+    for (int i = 0; i < 3; i++) {
+        std::string item = "PrivateFileList[" + std::to_string(i) + "]";
+        EXPECT_EQ(Field(dump, item + ".path"), files[i]);
+        EXPECT_EQ(Field(dump, item + ".copyIndex"), "2") << files[i] << " is the upgrade's too";
+    }
+    dump = Read(kLog, "***  INSTALLATION\r\nTitle: Again\r\n"
+                      "File Copy: C:\\KULOG\\APP\\TWO-B.DLL\r\n"
+                      "File Copy: C:\\KULOG\\APP\\one.dll\r\n");
+    EXPECT_EQ(Field(dump, "PrivateFileList.count"), "2");
+    EXPECT_EQ(Field(dump, "PrivateFileList[1].path"), "C:\\KULOG\\APP\\one.dll");
+}
+
 TEST_F(ReaderTest, TitleTrimmingAndCaption) {
     struct Case {
         const char *titleLine;

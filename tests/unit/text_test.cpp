@@ -57,3 +57,22 @@ TEST(Text, PlainAsciiComparisonsAgreeWithTheCollation) {
         }
     }
 }
+
+// Texts that are equal without regard to case have one digest; texts beyond plain ASCII have none.
+TEST(Text, DigestsAgreeWithTheComparison) {
+    const char *texts[] = {"C:\\KULOG\\APP\\F0001.DLL", "c:\\kulog\\app\\f0001.dll", "C:\\KULOG\\APP\\F0002.DLL",
+                           "C:\\KULOG\\APP\\F0001.DL",  "C:\\KULOG\\APP\\F0001.DLL ", "a b", "A B", "a_b",
+                           "a@b", "a`b", "[S]", "{s}", "", " "};
+    for (const char *a : texts) {
+        EXPECT_NE(NoCaseDigest(a), 0u) << "[" << a << "] is plain ASCII";
+        for (const char *b : texts) {
+            if (!EqualsNoCase(a, b)) continue;
+            EXPECT_EQ(NoCaseDigest(a), NoCaseDigest(b)) << "[" << a << "] and [" << b << "]";
+        }
+    }
+    // Told apart: these differ in a character or in their length.
+    EXPECT_NE(NoCaseDigest("C:\\KULOG\\APP\\F0001.DLL"), NoCaseDigest("C:\\KULOG\\APP\\F0002.DLL"));
+    EXPECT_NE(NoCaseDigest("ab"), NoCaseDigest("ab "));
+    for (const char *other : {"a-b", "a'b", "caf\xE9", "tab\there", "line\r\n"})
+        EXPECT_EQ(NoCaseDigest(other), 0u) << "[" << other << "] has to be compared in full";
+}
