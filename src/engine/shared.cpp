@@ -50,13 +50,14 @@ static int32_t ReadSharedCount(HKEY key, const char *path) {
 static HKEY heldCounters;
 
 SharedCountersHeld::SharedCountersHeld() {
-    if (!heldCounters && RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSharedDllsKey, 0, REGISTRY_ACCESS, &heldCounters) !=
-                             ERROR_SUCCESS)
-        heldCounters = nullptr;  // each call opens the key itself, as without a hold
+    if (heldCounters) return;
+    opened_ = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSharedDllsKey, 0, REGISTRY_ACCESS, &heldCounters) == ERROR_SUCCESS;
+    if (!opened_) heldCounters = nullptr;  // each call opens the key itself, as without a hold
 }
 
 SharedCountersHeld::~SharedCountersHeld() {
-    if (heldCounters) RegCloseKey(heldCounters);
+    if (!opened_) return;
+    RegCloseKey(heldCounters);
     heldCounters = nullptr;
 }
 

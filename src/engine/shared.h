@@ -41,4 +41,7 @@ public:
     ~SharedCountersHeld();
     SharedCountersHeld(const SharedCountersHeld &) = delete;
     SharedCountersHeld &operator=(const SharedCountersHeld &) = delete;
+
+private:
+    bool opened_ = false;  // this hold opened the key (a hold within another uses the outer one's)
 };
