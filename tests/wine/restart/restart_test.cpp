@@ -97,6 +97,9 @@ void RollbackRestarts(const char *windowsVersion, bool restartProgramExpected, b
     EXPECT_TRUE(program.WaitExit(kWaitMs, &code));
     EXPECT_EQ(code, 0u);
     EXPECT_EQ(restartProgramSeen, restartProgramExpected) << "the restart program in the Windows directory";
+    // The restart carries out the pending operations after it has ended the programs: read the
+    // library only once it has carried them all out.
+    EXPECT_TRUE(WaitUntil([&] { return PendingFileOperations().empty(); })) << "the pending operations stay";
     EXPECT_TRUE(WaitUntil([&] { return product.Library() == "library 1"; }))
         << "after the restart the library holds: " << product.Library();
     EXPECT_TRUE(WaitUntil([&] { return !PathExists(restartProgram); })) << "the restart program stays";
