@@ -20,6 +20,9 @@ namespace {
 constexpr char kSharedDlls[] = "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
 
 // Runs kuninst-log with the arguments and returns what it printed; code is its exit code.
+// The output is read while the program runs and until it has ended, never up to the pipe's end: a
+// program that Wine starts for the session on the way (the desktop's explorer) may inherit the
+// pipe's writing end and keep it open for as long as the session lasts.
 std::string RunKuninstLog(const std::string &arguments, DWORD *code) {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE readEnd = nullptr, writeEnd = nullptr;
@@ -36,14 +39,27 @@ std::string RunKuninstLog(const std::string &arguments, DWORD *code) {
     BOOL started = CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
                                   nullptr, &startup, &process);
     CloseHandle(writeEnd);
+    if (!started) {
+        CloseHandle(readEnd);
+        return std::string();
+    }
     std::string out;
-    char buffer[4096];
-    DWORD got = 0;
-    while (started && ReadFile(readEnd, buffer, sizeof buffer, &got, nullptr) && got > 0) out.append(buffer, got);
+    auto drain = [&] {
+        DWORD available = 0, got = 0;
+        char buffer[4096];
+        while (PeekNamedPipe(readEnd, nullptr, 0, nullptr, &available, nullptr) && available > 0 &&
+               ReadFile(readEnd, buffer, sizeof buffer < available ? sizeof buffer : available, &got, nullptr) &&
+               got > 0)
+            out.append(buffer, got);
+    };
+    DWORD waited = WAIT_TIMEOUT;
+    for (DWORD ms = 0; waited == WAIT_TIMEOUT && ms < 30000; ms += 20) {
+        drain();
+        waited = WaitForSingleObject(process.hProcess, 20);
+    }
+    drain();
     CloseHandle(readEnd);
-    if (!started) return std::string();
-    WaitForSingleObject(process.hProcess, 30000);
-    GetExitCodeProcess(process.hProcess, code);
+    if (waited != WAIT_OBJECT_0 || !GetExitCodeProcess(process.hProcess, code)) *code = DWORD(-1);
     CloseHandle(process.hProcess);
     CloseHandle(process.hThread);
     return out;
