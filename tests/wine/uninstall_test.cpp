@@ -138,49 +138,27 @@ void SelectOnly(HWND wizard, const std::vector<std::string> &names) {
                 SendMessageA(list, LB_SETSEL, TRUE, static_cast<LPARAM>(i));
 }
 
-// Answers the restart question when the run asks it (not restarting); true when it was asked.
-bool DeclineRestartIfAsked(UninstallRun &run) {
-    HWND box = WaitForMessageBox(run.process.Id(), 3000);
+// Waits for the restart question and answers it (not restarting); false when it never came.
+bool DeclineRestart(UninstallRun &run) {
+    HWND box = WaitForMessageBox(run.process.Id());
     if (!box) return false;
     EXPECT_EQ(MessageBoxText(box), kRestartQuestion);
     AnswerMessageBox(box, IDCANCEL);
     return true;
 }
 
-// The pending replacements the system carries out at the next restart, as one text.
-std::string PendingRenames() {
-    HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Session Manager", 0, KEY_QUERY_VALUE,
-                      &key))
-        return std::string();
-    std::vector<char> data(65536);
-    DWORD size = static_cast<DWORD>(data.size()), type = 0;
-    LONG result = RegQueryValueExA(key, "PendingFileRenameOperations", nullptr, &type,
-                                   reinterpret_cast<BYTE *>(data.data()), &size);
-    RegCloseKey(key);
-    if (result != ERROR_SUCCESS) return std::string();
-    std::string text(data.data(), size);
-    for (char &c : text)
-        if (c == '\0') c = '|';
-    return text;
-}
-
-// Puts the pending replacements back as they were, so that no later restart acts on a test's files.
-void RestorePendingRenames(const std::string &before) {
-    HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Session Manager", 0, KEY_SET_VALUE,
-                      &key))
-        return;
-    if (before.empty()) {
-        RegDeleteValueA(key, "PendingFileRenameOperations");
-    } else {
-        std::string data = before;
-        for (char &c : data)
-            if (c == '|') c = '\0';
-        RegSetValueExA(key, "PendingFileRenameOperations", 0, REG_MULTI_SZ, reinterpret_cast<const BYTE *>(data.data()),
-                       static_cast<DWORD>(data.size()));
+// The file that the next restart puts over target (its pending rename's source, without the
+// \??\ prefix); empty when no rename onto target waits. A scheduled deletion has no source.
+std::string PendingReplacementOf(const std::string &target) {
+    std::vector<std::string> names = PendingOperationNames(PendingFileOperations());
+    for (size_t i = 0; i + 1 < names.size(); i += 2) {
+        std::string source = names[i], to = names[i + 1];
+        if (source.rfind("\\??\\", 0) == 0) source = source.substr(4);
+        if (to.rfind("!", 0) == 0) to = to.substr(1);  // "!" asks to replace an existing file
+        if (to.rfind("\\??\\", 0) == 0) to = to.substr(4);
+        if (!source.empty() && lstrcmpiA(to.c_str(), target.c_str()) == 0) return source;
     }
-    RegCloseKey(key);
+    return std::string();
 }
 
 }  // namespace
@@ -319,7 +297,7 @@ TEST(Uninstall, RollbackUndoesOnlyTheLastInstallation) {
     ASSERT_TRUE(upgrade.InstallBoth());
     helpers::FileHolder holder;
     ASSERT_TRUE(holder.Hold(Fixture(KU_HOLD_FILE), product.At("APP\\BUSY.DLL")));
-    std::string pendingBefore = PendingRenames();
+    PendingOperationsGuard pending;  // the replacement must not reach a later restart
 
     UninstallRun run;
     ASSERT_TRUE(run.Start(box, product.install.LogPath()));
@@ -329,17 +307,15 @@ TEST(Uninstall, RollbackUndoesOnlyTheLastInstallation) {
     ASSERT_TRUE(Click(run.wizard, IDC_FIRST_CHOICE));
     ASSERT_TRUE(Click(run.wizard, IDC_NEXT));
     ASSERT_TRUE(run.Finish());
-    bool asked = DeclineRestartIfAsked(run);
+    ASSERT_TRUE(DeclineRestart(run)) << "a file in use was replaced, yet no restart was offered";
     ASSERT_TRUE(run.Exits());
 
     upgrade.ExpectRolledBack();
-    // The file in use keeps the upgrade's bytes until the restart, which puts the backup over it.
-    EXPECT_EQ(ReadTextFile(product.At("APP\\BUSY.DLL")), "");  // held without sharing: unreadable
-    std::string pending = PendingRenames();
-    RestorePendingRenames(pendingBefore);
-    EXPECT_NE(pending, pendingBefore);
-    EXPECT_TRUE(ContainsNoCase(pending, "APP\\BUSY.DLL")) << "pending: " << pending;
-    if (!asked) std::printf("note: no restart question was asked (the end of run does not ask yet)\n");
+    // The file in use stays until the restart, which puts a whole copy of the backup over it.
+    EXPECT_TRUE(PathExists(product.At("APP\\BUSY.DLL")));
+    std::string staged = PendingReplacementOf(product.At("APP\\BUSY.DLL"));
+    ASSERT_FALSE(staged.empty()) << "no replacement of BUSY.DLL waits for the restart";
+    EXPECT_EQ(ReadTextFile(staged), "busy 1") << "the replacement waiting for the restart is not the backup";
 }
 
 // The other Win32 platform: the replacement goes into WININIT.INI's [rename] section.
@@ -360,7 +336,7 @@ TEST(Uninstall, RollbackOnWindows98SchedulesThroughWininit) {
 
     UninstallRun run;
     ASSERT_TRUE(run.Start(box, "/A/R " + product.install.LogPath()));
-    DeclineRestartIfAsked(run);
+    EXPECT_TRUE(DeclineRestart(run)) << "a file in use was replaced, yet no restart was offered";
     ASSERT_TRUE(run.Exits());
     std::string after = ReadTextFile(wininit);
     // Put WININIT.INI back before any check can end the test: a later restart must not act on it.
@@ -369,7 +345,18 @@ TEST(Uninstall, RollbackOnWindows98SchedulesThroughWininit) {
 
     upgrade.ExpectRolledBack();
     EXPECT_TRUE(ContainsNoCase(after, "[rename]")) << after;
-    EXPECT_TRUE(ContainsNoCase(after, "BUSY.DLL=")) << after;
+    // "target=source" in short names: the restart puts a whole copy of the backup over the file in use.
+    char busy[MAX_PATH] = "";
+    GetShortPathNameA(product.At("APP\\BUSY.DLL").c_str(), busy, sizeof busy);
+    std::string source;
+    for (const std::string &line : Lines(after)) {
+        size_t equals = line.find('=');
+        if (equals != std::string::npos && lstrcmpiA(line.substr(0, equals).c_str(), busy) == 0)
+            source = line.substr(equals + 1);
+    }
+    ASSERT_FALSE(source.empty()) << after;
+    EXPECT_EQ(ReadTextFile(source), "busy 1") << "the replacement waiting in WININIT.INI is not the backup";
+    DeleteFileA(source.c_str());
 }
 
 // Cancel confirmed while a service is being deleted: nothing after it is removed, the log stays.

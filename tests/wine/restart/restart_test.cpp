@@ -47,8 +47,12 @@ TEST(RestartProgram, RestartReplacesTheInUseFileAndRemovesTheProgram) {
     EXPECT_TRUE(WaitUntil([&] { return ReadTextFile(box.Path("TARGET.DLL")) == "new library"; }))
         << "after the restart the file holds: " << ReadTextFile(box.Path("TARGET.DLL"));
     EXPECT_FALSE(PathExists(box.Path("~QXU0001.TMP")));
-    std::vector<std::string> left = PendingOperationNames(PendingFileOperations());
-    EXPECT_FALSE(Contains(left, "~QXU0001.TMP")) << "the replacement still waits";
+    // The restart renames the file before it clears the pending list: wait for the list as well.
+    std::vector<std::string> left;
+    EXPECT_TRUE(WaitUntil([&] {
+        left = PendingOperationNames(PendingFileOperations());
+        return !Contains(left, "~QXU0001.TMP");
+    })) << "the replacement still waits";
     EXPECT_TRUE(WaitUntil([&] { return !PathExists(restart); }) || Contains(left, "_MSRSTRT.EXE"))
         << "the restart program neither went nor waits for the next restart";
     EXPECT_FALSE(PathExists(restart)) << "the restart program is still there; pending names: " << left.size();
