@@ -253,12 +253,11 @@ TEST_F(FilesWin, DotFoldersAndSystemFoldersStay) {
 // removal never goes through a link, and with full removal it removes the link itself.
 TEST_F(FilesWin, TreeRemovalNeverGoesThroughALink) {
     const std::string links = "C:\\kutest-links";
+    // Run outside ctest, the fixture made nothing; once it ran, the links must show as links.
+    if (!Exists(links + "\\tree\\own.txt")) GTEST_SKIP() << "no linked folders: the ctest fixture unit_links_setup did not run";
     DWORD attributes = GetFileAttributesA((links + "\\tree\\link").c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-        sandbox::RemoveTree(links);
-        GTEST_SKIP() << "no linked folders (made by the ctest fixture unit_links_setup): attributes " << std::hex
-                     << attributes;
-    }
+    ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES) << "the fixture's link is not seen";
+    ASSERT_TRUE(attributes & FILE_ATTRIBUTE_REPARSE_POINT) << "a link without the reparse attribute: " << std::hex << attributes;
     ASSERT_EQ(attributes & FILE_ATTRIBUTE_DIRECTORY, static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
     const std::vector<std::string> outside = {"\\outside\\keep.txt", "\\outside\\inner\\keep.txt",
                                               "\\outside\\empty"};

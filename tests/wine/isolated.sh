@@ -30,4 +30,7 @@ trap stop EXIT
 "$WINE64" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'MS Sans Serif' /t REG_SZ \
     /d 'DejaVu Sans Condensed' /f >/dev/null 2>&1 || true
 
+# A name that matches no test would run nothing and pass: refuse it.
+names=$("$WINE64" "$exe" --gtest_list_tests | tr -d '\r' | awk '/^[^ ]/ { suite = $1 } /^  / { print suite $1 }')
+grep -qxF "$name" <<<"$names" || { echo "isolated: no test named $name" >&2; exit 1; }
 "$WINE64" "$exe" --gtest_filter="$name"

@@ -2,10 +2,9 @@
 # Makes, from the Linux side, folders joined by Unix symbolic links inside the Wine prefix of the
 # test run (C:\kutest-links). Windows programs see such a link as a directory with the reparse-point
 # attribute, as they see a junction; Wine cannot make one itself (mklink /J fails and
-# CreateSymbolicLinkA makes nothing). Without a prefix there is nothing to do: the test that uses
-# the links then skips.
+# CreateSymbolicLinkA makes nothing). The test run always has a prefix: without one, this fails.
 set -eu
-[ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX/drive_c" ] || exit 0
+[ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX/drive_c" ] || { echo "make_links: no Wine prefix" >&2; exit 1; }
 root=$WINEPREFIX/drive_c/kutest-links
 rm -rf "$root"
 mkdir -p "$root/tree/sub" "$root/outside/inner" "$root/outside/empty"
