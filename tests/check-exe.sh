@@ -35,4 +35,15 @@ if grep -aqE 'std::bad_alloc|std::bad_cast|basic_string(_view)?::' "$exe"; then
     fail "links the C++ library's exception code (a substr, at or std::string in the program?)"
 fi
 
-echo "check-exe: $exe: PE32 i386 GUI, $(stat -c %s "$exe") bytes, imports:" $imports
+# The threads library's start-up (it imports AddVectoredExceptionHandler) comes with the C++
+# library's guard of a function-local static that is initialised at run time.
+if grep -qE '^[[:space:]]+[0-9a-f]+[[:space:]]+[0-9]+[[:space:]]+AddVectoredExceptionHandler$' <<<"$headers"; then
+    fail "links the threads library (a function-local static initialised at run time?)"
+fi
+
+# Vendors ship the program inside every product: 160 KB at most, the restart program included.
+limit=163840
+size=$(stat -c %s "$exe")
+[ "$size" -le "$limit" ] || fail "$size bytes, more than $limit: what did the last change pull in? (section sizes: i686-w64-mingw32-objdump -h)"
+
+echo "check-exe: $exe: PE32 i386 GUI, $size bytes, imports:" $imports
