@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks the shipped program: a 32-bit (PE32, i386) Windows GUI executable that imports only DLLs
-# every Windows has. Usage: tests/check-exe.sh [path to KUNINST.EXE]
+# every Windows has, at most 160 KB, with the project's version in its version resource.
+# Usage: tests/check-exe.sh [path to KUNINST.EXE]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 exe=${1:-build/win32/src/KUNINST.EXE}
@@ -45,5 +46,8 @@ fi
 limit=163840
 size=$(stat -c %s "$exe")
 [ "$size" -le "$limit" ] || fail "$size bytes, more than $limit: what did the last change pull in? (section sizes: i686-w64-mingw32-objdump -h)"
+
+# The version resource that installers compare before they replace the file.
+tests/check-version.sh "$exe" >/dev/null || fail "its version resource is missing or wrong (above)"
 
 echo "check-exe: $exe: PE32 i386 GUI, $size bytes, imports:" $imports

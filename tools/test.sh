@@ -18,6 +18,7 @@ cmake --build --preset win64
 
 tests/check-exe.sh build/win32/src/KUNINST.EXE || status=1
 tests/check-restart.sh build/win32/src/restart/_MSRSTRT.EXE build/win32/src/KUNINST.EXE || status=1
+tests/check-version.sh build/win32/tools/kuninst-log.exe || status=1
 ctest --preset native -j2 || status=1
 
 source tools/wine-env.sh
