@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks the shipped program: a 32-bit (PE32, i386) Windows GUI executable that imports only DLLs
-# every Windows has. Usage: tests/check-exe.sh [path to KUNINST.EXE]
+# every Windows has, at most 160 KB, with the project's version in its version resource.
+# Usage: tests/check-exe.sh [path to KUNINST.EXE]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 exe=${1:-build/win32/src/KUNINST.EXE}
@@ -35,4 +36,18 @@ if grep -aqE 'std::bad_alloc|std::bad_cast|basic_string(_view)?::' "$exe"; then
     fail "links the C++ library's exception code (a substr, at or std::string in the program?)"
 fi
 
-echo "check-exe: $exe: PE32 i386 GUI, $(stat -c %s "$exe") bytes, imports:" $imports
+# The threads library's start-up (it imports AddVectoredExceptionHandler) comes with the C++
+# library's guard of a function-local static that is initialised at run time.
+if grep -qE '^[[:space:]]+[0-9a-f]+[[:space:]]+[0-9]+[[:space:]]+AddVectoredExceptionHandler$' <<<"$headers"; then
+    fail "links the threads library (a function-local static initialised at run time?)"
+fi
+
+# Vendors ship the program inside every product: 160 KB at most, the restart program included.
+limit=163840
+size=$(stat -c %s "$exe")
+[ "$size" -le "$limit" ] || fail "$size bytes, more than $limit: what did the last change pull in? (section sizes: i686-w64-mingw32-objdump -h)"
+
+# The version resource that installers compare before they replace the file.
+tests/check-version.sh "$exe" >/dev/null || fail "its version resource is missing or wrong (above)"
+
+echo "check-exe: $exe: PE32 i386 GUI, $size bytes, imports:" $imports

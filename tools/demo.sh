@@ -92,6 +92,45 @@ shot() { import -display "$DISPLAY" -window root "$SHOT_DIR/demo-$1.png" 2>/dev/
 page() { "$WINE64" "$CLICK" title "$CAPTION" | tr -d '\r'; }
 click() { "$WINE64" "$CLICK" click "$CAPTION" "$@"; }
 
+# Pictures of the progress, spread over the run. Apart from the pause after the service is deleted,
+# the run goes by faster than a picture is taken; so it goes on in steps: its process is stopped
+# (SIGSTOP) while a picture is taken and compared with the one before, then let go (SIGCONT) for a
+# step of 20 ms, which doubles (up to 320 ms) while the screen stays the same and starts again at
+# 20 ms when it changes. Of the pictures that differ, seven spread evenly from first to last are kept.
+progress_pictures() {  # pid of the run, name of the pictures
+    local run=$1 name=$2 frames step=0.02 last='' sum count=0 rounds=0 picked previous index k
+    frames=$(mktemp -d)
+    while kill -0 "$run" 2>/dev/null && [ $rounds -lt 500 ]; do
+        rounds=$((rounds + 1))
+        kill -STOP "$run" 2>/dev/null || break
+        import -display "$DISPLAY" -window root "$frames/frame.png" 2>/dev/null || true
+        # (A black screen, after the windows are gone, is no picture of the progress.)
+        sum=$(identify -format '%# %[fx:mean > 0.01]' "$frames/frame.png" 2>/dev/null) || sum=''
+        if [ "${sum#* }" = 1 ] && [ "$sum" != "$last" ]; then
+            mv "$frames/frame.png" "$frames/$count.png"
+            last=$sum
+            count=$((count + 1))
+            step=0.02
+        else
+            step=$(awk -v s="$step" 'BEGIN { s *= 2; print (s > 0.32 ? 0.32 : s) }')
+        fi
+        # The run goes on only while the demo sleeps: a step is that long.
+        kill -CONT "$run" 2>/dev/null || true
+        sleep "$step"
+    done
+    picked=0 previous=-1
+    for k in 0 1 2 3 4 5 6; do
+        [ $count -gt 0 ] || break
+        index=$(( (k * (count - 1) + 3) / 6 ))  # the nearest of the pictures that differ
+        [ $index -gt $previous ] || continue
+        previous=$index
+        cp "$frames/$index.png" "$SHOT_DIR/demo-$name-$picked.png"
+        picked=$((picked + 1))
+    done
+    rm -rf "$frames"
+    echo "   $picked pictures of the progress (of $count different ones): $SHOT_DIR/demo-$name-*.png"
+}
+
 echo
 status=0
 if [ $HEADLESS = 1 ]; then
@@ -126,12 +165,7 @@ if [ $HEADLESS = 1 ]; then
     # The progress, until the run ends; a restart question (the in-use file) is declined.
     "$WINE64" "$CLICK" answer reboot 2 >/dev/null 2>&1 &
     answer_pid=$!
-    shots=0
-    while kill -0 $run_pid 2>/dev/null && [ $shots -lt 12 ]; do
-        shot "$n-progress-$shots" >/dev/null && shots=$((shots + 1))
-        sleep 0.3
-    done
-    echo "   $shots pictures of the progress: $SHOT_DIR/demo-$n-progress-*.png"
+    progress_pictures $run_pid "$n-progress"
     wait $run_pid || status=$?
     kill $answer_pid 2>/dev/null || true
 else

@@ -18,6 +18,9 @@ cmake --build --preset win64
 
 tests/check-exe.sh build/win32/src/KUNINST.EXE || status=1
 tests/check-restart.sh build/win32/src/restart/_MSRSTRT.EXE build/win32/src/KUNINST.EXE || status=1
+tests/check-version.sh build/win32/tools/kuninst-log.exe || status=1
+# The same sources give the same bytes: a second build elsewhere, of the two shipped programs only.
+tests/check-same-bytes.sh build/win32 || status=1
 ctest --preset native -j2 || status=1
 
 source tools/wine-env.sh

@@ -564,7 +564,7 @@ static bool ReadRecords(LogScan &scan) {
 }
 
 int ReadInstallLog(const char *logPath, char *logDirectory) {
-    static LogScan scan;  // 1 KB of paths: kept off the stack
+    static LogScan scan{};  // 1 KB of paths: kept off the stack
     scan = LogScan{};
     scan.logDirectory = logDirectory;
     Prepare(scan, logPath);

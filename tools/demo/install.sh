@@ -329,7 +329,8 @@ demo_wait_for_copy() {
     for i in $(seq 1 150); do
         busy=0
         for p in $(pgrep -if 'QXR1A2B' || true); do
-            tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" && busy=1
+            # The copy may end between pgrep and the read: its environ is gone, quietly.
+            { tr '\0' '\n' <"/proc/$p/environ"; } 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" && busy=1
         done
         [ $busy = 0 ] && return 0
         sleep 0.1

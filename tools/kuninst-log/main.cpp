@@ -9,6 +9,7 @@
 #include "log/model.h"
 #include "log/reader.h"
 #include "base/runstate.h"
+#include "base/version.h"
 #include "preview.h"
 #include "ui/pages.h"
 #include "watch.h"
@@ -70,6 +71,10 @@ static bool TakePreview(int &argc, char **argv, bool &previewing, PreviewRun &ru
 }
 
 int main(int argc, char **argv) {
+    if (argc == 2 && strcmp(argv[1], "--version") == 0) {
+        printf("kuninst-log %s (%s)\n", KU_VERSION_TEXT, KU_PRODUCT_NAME);
+        return 0;
+    }
     std::string error;
     bool previewing = false;
     PreviewRun run;
