@@ -15,6 +15,19 @@ inline std::string BesideTests(const std::string &file) {
     return path.substr(0, path.rfind('\\') + 1) + file;
 }
 
+// A job of this test program that ends every helper put in it when the test program ends, even
+// by a crash or a kill, so that no helper window outlives its test and misleads later ones.
+inline HANDLE HelperJob() {
+    static HANDLE job = [] {
+        HANDLE created = CreateJobObjectA(nullptr, nullptr);
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+        if (created) SetInformationJobObject(created, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+        return created;
+    }();
+    return job;
+}
+
 class HelperProcess {
   public:
     HelperProcess() = default;
@@ -37,6 +50,10 @@ class HelperProcess {
         if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW | CREATE_SUSPENDED,
                             nullptr, nullptr, &startup, &process_))
             return false;
+        if (!HelperJob() || !AssignProcessToJobObject(HelperJob(), process_.hProcess)) {
+            TerminateProcess(process_.hProcess, 1);
+            return false;
+        }
         std::string name = "kutest-ready-" + std::to_string(process_.dwProcessId);
         HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, name.c_str());
         ResumeThread(process_.hThread);

@@ -251,3 +251,75 @@ TEST_F(RegistryWin, IniEntriesWrittenBackOrDeleted) {
     EXPECT_FALSE(RestoreIniEntry(&item, false));
     EXPECT_FALSE(sandbox::Exists(ini)) << "a removed INI file was created again";
 }
+
+// Every root code reaches its own root: the restore, the key cascade and the tree deletion act
+// under that root and leave the same key path under every other root alone.
+TEST(RegistryRoots, EachRootCodeActsUnderItsRoot) {
+    using namespace std::string_literals;
+    struct Case {
+        int32_t code;
+        HKEY root;
+        std::string base;  // where the test may write under that root
+    } cases[] = {
+        {ROOT_CLASSES_ROOT, HKEY_CLASSES_ROOT, "kutest-roots\\Base"},
+        {ROOT_CURRENT_USER, HKEY_CURRENT_USER, "Software\\kutest-roots"},
+        {ROOT_LOCAL_MACHINE, HKEY_LOCAL_MACHINE, "Software\\kutest-roots"},
+        {ROOT_USERS, HKEY_USERS, ".DEFAULT\\Software\\kutest-roots"},
+        {ROOT_CURRENT_CONFIG, HKEY_CURRENT_CONFIG, "Software\\kutest-roots"},
+    };
+    auto set = [](HKEY root, const std::string &key, const char *name, const char *value) {
+        HKEY created;
+        if (RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &created, nullptr)) return false;
+        bool ok = !name || RegSetValueExA(created, name, 0, REG_SZ, reinterpret_cast<const BYTE *>(value),
+                                          static_cast<DWORD>(strlen(value) + 1)) == ERROR_SUCCESS;
+        RegCloseKey(created);
+        return ok;
+    };
+    auto text = [](HKEY root, const std::string &key, const char *name) {
+        char data[64] = "<none>";
+        DWORD size = sizeof data;
+        if (RegGetValueA(root, key.c_str(), name, RRF_RT_REG_SZ, nullptr, data, &size)) return std::string("<none>");
+        return std::string(data);
+    };
+    auto exists = [](HKEY root, const std::string &key) {
+        HKEY opened;
+        if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &opened)) return false;
+        RegCloseKey(opened);
+        return true;
+    };
+    auto clean = [&] {
+        for (const Case &c : cases) {
+            DeleteKeyTree(c.root, c.base);
+            DeleteKeyTree(c.root, c.base.substr(0, c.base.rfind('\\')));
+        }
+    };
+    for (const Case &c : cases) {
+        clean();
+        // The same paths under every root that takes them, each marked with its own root's code.
+        bool marked[ROOT_CODE_COUNT] = {};
+        for (const Case &o : cases)
+            marked[o.code] = set(o.root, c.base + "\\Edit", "V", std::to_string(o.code).c_str()) &&
+                             set(o.root, c.base + "\\Made\\Deeper", "V", "made") &&
+                             set(o.root, c.base + "\\Tree\\Sub", "V", "tree");
+        ASSERT_TRUE(marked[c.code]) << "the test cannot write under root code " << c.code;
+        RegEditItem edit = MakeEdit(c.base + "\\Edit", "V", c.code, TYPE_SZ, "restored\0\0"s);
+        RestoreRegistryValue(&edit, false);
+        RegKeyItem made{};
+        CopyText(made.key, c.base + "\\Made\\Deeper");
+        CopyText(made.valueName, "V");
+        made.root = c.code;
+        RemoveRegistryKey(&made);
+        DeleteRegistryTree((c.base + "\\Tree").c_str(), c.code);
+
+        for (const Case &o : cases) {
+            if (!marked[o.code]) continue;
+            bool own = o.code == c.code;
+            EXPECT_EQ(text(o.root, c.base + "\\Edit", "V"), own ? "restored" : std::to_string(o.code))
+                << "root code " << c.code << ", seen under root " << o.code;
+            EXPECT_EQ(exists(o.root, c.base + "\\Made"), !own) << "root code " << c.code << ", seen under root " << o.code;
+            EXPECT_EQ(exists(o.root, c.base + "\\Tree"), !own) << "root code " << c.code << ", seen under root " << o.code;
+        }
+        EXPECT_TRUE(exists(c.root, c.base)) << "root code " << c.code << ": the cascade went above the made keys";
+    }
+    clean();
+}
