@@ -259,9 +259,9 @@ TEST(RegistryRoots, EachRootCodeActsUnderItsRoot) {
     struct Case {
         int32_t code;
         HKEY root;
-        std::string base;  // where the test may write under that root
+        std::string base;  // a key of the test's own, where it may write under that root
     } cases[] = {
-        {ROOT_CLASSES_ROOT, HKEY_CLASSES_ROOT, "kutest-roots\\Base"},
+        {ROOT_CLASSES_ROOT, HKEY_CLASSES_ROOT, "kutest-roots"},
         {ROOT_CURRENT_USER, HKEY_CURRENT_USER, "Software\\kutest-roots"},
         {ROOT_LOCAL_MACHINE, HKEY_LOCAL_MACHINE, "Software\\kutest-roots"},
         {ROOT_USERS, HKEY_USERS, ".DEFAULT\\Software\\kutest-roots"},
@@ -287,11 +287,9 @@ TEST(RegistryRoots, EachRootCodeActsUnderItsRoot) {
         RegCloseKey(opened);
         return true;
     };
-    auto clean = [&] {
-        for (const Case &c : cases) {
-            DeleteKeyTree(c.root, c.base);
-            DeleteKeyTree(c.root, c.base.substr(0, c.base.rfind('\\')));
-        }
+    auto clean = [&] {  // each test key under each root: the keys are the test's own and nothing above them
+        for (const Case &c : cases)
+            for (const Case &o : cases) DeleteKeyTree(o.root, c.base);
     };
     for (const Case &c : cases) {
         clean();
