@@ -125,14 +125,22 @@ bool StartProgress() {
     return true;
 }
 
+bool IsPlainFile(const char *path) {
+    DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 void RunListedProgram(ProgramItem *item, int32_t) {
     if (!ActedOn(item->selected, item->index)) return;
     // Short names: the command line then holds no blank inside the program's path. A line too long
     // to normalise is started as written.
     if (strchr(item->program, '\\')) NormalizePath(item->program, sizeof item->program, false);
     ShowText(SLOT_PROGRAM, item->name[0] ? item->name : item->program);
+    // Where the path keeps a blank (no short names, or a line too long for them), it is quoted.
+    char command[LONG_TEXT_SIZE];
+    if (!MakeProgramCommand(command, sizeof command, item->program, IsPlainFile)) return;
     PROCESS_INFORMATION process;
-    if (!CreateProcessA(nullptr, item->program, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+    if (!CreateProcessA(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                         &driver.startupInfo, &process))
         return;  // a program that does not start is passed over without a word
     WaitForSingleObject(process.hProcess, INFINITE);
