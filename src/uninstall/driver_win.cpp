@@ -50,6 +50,7 @@ struct DriverState {
     char slots[SLOT_COUNT][SLOT_TEXT_SIZE];  // a longer text from the settings file is cut to 63
     char line[LONG_TEXT_SIZE];               // the status line being composed
     STARTUPINFOA startupInfo;                // the same for every external program
+    bool iniEntryLeftUndone;                 // an INI entry could not be written back: the log stays
 };
 DriverState driver;
 
@@ -114,6 +115,7 @@ void Enter(const char *logPath) {
     progressState.total = ProgressTotalOf(CountedLists{
         ServiceList.count, IniEditList.count, IniFileList.count, IconList.count, DirectoryList.count,
         RegEditList.count, RegTreeList.count, SystemFileList.count, RegKeyList.count, PrivateFileList.count});
+    driver.iniEntryLeftUndone = false;
     ZeroMemory(&driver.startupInfo, sizeof driver.startupInfo);
     driver.startupInfo.cb = sizeof driver.startupInfo;
 }
@@ -186,7 +188,9 @@ bool DeleteIniFiles() {
 void RestoreIniEdit(IniEditItem *item, int32_t) {
     if (!ActedOn(item->selected, item->index) || !FileExists(item->file)) return;
     ShowText(SLOT_INI_EDIT, item->file);
-    RestoreIniEntry(item, driver.rules.rollback);  // the file was just seen: a vanished one is fine
+    // The file was just seen: a vanished one is fine. An entry left undone keeps the log, so that a
+    // later run can write it back.
+    if (RestoreIniEntry(item, driver.rules.rollback) == INI_LEFT_UNDONE) driver.iniEntryLeftUndone = true;
 }
 
 bool RestoreIniEdits() {
@@ -285,6 +289,7 @@ void CutLog(int32_t length) {
 }
 
 bool SettleLog() {
+    if (driver.iniEntryLeftUndone) return true;  // neither deleted nor cut: its records are still needed
     switch (LogOutcomeOf(driver.rules, Cancelled(), readerResults.lastSectionOffset)) {
     case LOG_REMOVE: RemoveFile(driver.logPath); break;
     case LOG_CUT: CutLog(readerResults.lastSectionOffset); break;

@@ -220,3 +220,32 @@ TEST(UninstallDriver, ProgramPathWithABlankIsQuoted) {
     RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\kutest-selfreg");
     sandbox::RemoveTree(root);
 }
+
+// An INI entry that cannot be written back (here a file another program reads and lets nobody
+// write) leaves its file as it was and keeps the log, in an uninstall and in a rollback alike, so
+// that a later run can finish the job.
+TEST(UninstallDriver, IniEntryLeftUndoneKeepsTheLog) {
+    const std::string log = "***  one\r\n***  two\r\n";
+    const std::string before = "[Paths]\r\nHome=C:\\New\r\n[Other]\r\nKept=1\r\n";
+    for (int32_t rollback : {0, 1}) {
+        TestFolder folder("DriverIniUndone");
+        ASSERT_TRUE(folder.Write("INSTALL.LOG", log) && folder.Write("APP.INI", before));
+        helpers::HelperProcess holder;
+        ASSERT_TRUE(holder.Start("hold_file.exe", folder.Path("APP.INI") + " share-read"));
+        {
+            DriverRun run(METHOD_AUTOMATIC, rollback, 2);
+            readerResults.lastSectionOffset = 10;
+            IniEditItem *item = AppendItem(IniEditList);
+            CopyText(item->file, folder.Path("APP.INI"));
+            CopyText(item->section, "Paths");
+            CopyText(item->key, "Home");
+            CopyText(item->oldValue, "C:\\Old and longer");
+            CopyText(item->rollbackValue, "C:\\Old and longer");
+            item->index = 2;
+            PerformUninstall(folder.Path("INSTALL.LOG").c_str());
+        }
+        holder.End();
+        EXPECT_EQ(Read(folder.Path("APP.INI")), before) << "rollback " << rollback;
+        EXPECT_EQ(Read(folder.Path("INSTALL.LOG")), log) << "rollback " << rollback;
+    }
+}
