@@ -156,9 +156,13 @@ IniRestore RestoreIniEntryWith(const IniEditItem *item, bool useRollbackValue, I
     // The copy stands in the file's own folder; without a folder the system would look for the
     // file elsewhere (the Windows directory) than the copy was made from.
     char copy[TEXT_SIZE];
-    if (!strchr(item->file, '\\') || !MakeReplacementName(copy, sizeof copy, item->file) ||
-        !CopyFileA(item->file, copy, FALSE))
-        return INI_LEFT_UNDONE;  // no copy to fall back on (a full drive, too): no rewrite
+    if (!strchr(item->file, '\\') || !MakeReplacementName(copy, sizeof copy, item->file)) return INI_LEFT_UNDONE;
+    if (!CopyFileA(item->file, copy, FALSE)) {
+        // No copy to fall back on (a full drive, too): no rewrite. A copy cut short goes; its name
+        // was free.
+        RemoveFileEvenReadOnly(copy);
+        return INI_LEFT_UNDONE;
+    }
     // An empty value passes no string at all, which deletes the entry.
     bool written = write(item->section, item->key, value[0] ? value : nullptr, item->file) &&
                    EntryReadsBack(item, value);
