@@ -13,19 +13,22 @@ constexpr char kDel = '\x7f';  // the default that marks a missing text
 
 void ExpandLineBreaks(char *buffer, size_t size) { ExpandMarkToLineBreaks(buffer, size, '|'); }
 
-void ExpandMarkToLineBreaks(char *buffer, size_t size, char mark) {
-    if (!buffer || size == 0) return;
+bool ExpandMarkToLineBreaks(char *buffer, size_t size, char mark) {
+    if (!buffer || size == 0) return false;
     size_t limit = size - 1;
     size_t length = strnlen(buffer, size);
+    bool whole = length <= limit;
     if (length > limit) length = limit;
     for (size_t i = 0; i < length; i++) {
         if (buffer[i] != mark) continue;
         if (i + 2 > limit) {  // no room for the whole line break: the text ends before it
             length = i;
+            whole = false;
             break;
         }
         size_t after = length - (i + 1);
         size_t kept = after < limit - (i + 2) ? after : limit - (i + 2);
+        whole = whole && kept == after;
         memmove(buffer + i + 2, buffer + i + 1, kept);
         buffer[i] = '\r';
         buffer[i + 1] = '\n';
@@ -33,6 +36,7 @@ void ExpandMarkToLineBreaks(char *buffer, size_t size, char mark) {
         i++;
     }
     buffer[length] = '\0';
+    return whole;
 }
 
 void LoadMessageText(HINSTANCE instance, int id, char *buffer, size_t size) {

@@ -15,5 +15,6 @@ void LoadMessageText(HINSTANCE instance, int id, char *buffer, size_t size);
 // bytes, cutting as LoadMessageText describes.
 void ExpandLineBreaks(char *buffer, size_t size);
 
-// ExpandMarkToLineBreaks - the same with another mark character (the status file's template uses "^").
-void ExpandMarkToLineBreaks(char *buffer, size_t size, char mark);
+// ExpandMarkToLineBreaks - the same with another mark character (the status file's template uses
+// "^"). True when nothing had to be cut.
+bool ExpandMarkToLineBreaks(char *buffer, size_t size, char mark);

@@ -12,6 +12,18 @@
 // written; otherwise it stays byte for byte as it was and no scratch file is left.
 void RemoveDeviceLine(const char *path);
 
+// The calls that put the rewritten SYSTEM.INI in place.
+struct SystemIniCalls {
+    BOOL(WINAPI *flushFileBuffers)(HANDLE file);
+    BOOL(WINAPI *moveFileEx)(LPCSTR existing, LPCSTR target, DWORD flags);
+};
+
+// RemoveDeviceLineWith - RemoveDeviceLine with these calls given. SYSTEM.INI is replaced only once
+// the scratch file was flushed to the disk; where MoveFileExA is missing (it reports
+// ERROR_CALL_NOT_IMPLEMENTED), the old file is moved aside and deleted only after the new one is in
+// place. Windows only.
+void RemoveDeviceLineWith(const char *path, const SystemIniCalls &calls);
+
 // The pure steps of the rewrite, portable and tested on their own.
 
 // SYSTEM.INI lines shorter than this are rewritten; a longer line makes the rewrite give up.

@@ -5,6 +5,7 @@
 #include "base/paths.h"
 #include "base/text.h"
 #include "engine/files.h"
+#include "engine/replace.h"
 
 namespace {
 constexpr char kSystemIni[] = "SYSTEM.INI";
@@ -18,21 +19,47 @@ bool DirectoryWithBackslash(UINT (WINAPI *get)(LPSTR, UINT), char (&buffer)[TEXT
     return buffer[n - 1] == '\\' || AppendText(buffer, "\\");
 }
 
-// Puts the rewritten file in place of SYSTEM.INI. MoveFileExA replaces it in one step; Windows 95
-// and 98 lack that call, and there the old file is removed before the rename.
-void ReplaceSystemIni(const char *scratch, const char *systemIni) {
-    if (MoveFileExA(scratch, systemIni, MOVEFILE_REPLACE_EXISTING)) return;
-    if (RemoveFile(systemIni) != 0) {
-        RemoveFile(scratch);  // SYSTEM.INI stays as it was; the scratch copy is no longer needed
-        return;
+// Replaces SYSTEM.INI by the rewritten file where MoveFileExA is missing (the platforms other than
+// Windows NT answer ERROR_CALL_NOT_IMPLEMENTED). The old file is moved aside first and deleted only
+// once the new one is in place; should the rename fail, the old file is moved back. False when
+// SYSTEM.INI was not replaced.
+bool ReplaceByRenames(const char *scratch, const char *systemIni) {
+    char aside[TEXT_SIZE];
+    if (!MakeReplacementName(aside, sizeof aside, systemIni) || !MoveFileA(systemIni, aside)) return false;
+    if (!MoveFileA(scratch, systemIni)) {
+        // Should this fail too, the old SYSTEM.INI stays under the aside name: it is not deleted.
+        MoveFileA(aside, systemIni);
+        return false;
     }
-    // Should the rename fail now, the scratch file is the only copy of the rewritten SYSTEM.INI:
-    // it stays in the Windows directory.
-    MoveFileA(scratch, systemIni);
+    RemoveFile(aside);
+    return true;
+}
+
+// Puts the rewritten file in place of SYSTEM.INI: MoveFileExA replaces it in one step. When that
+// fails for any other reason than a missing call, SYSTEM.INI stays as it was. Whatever is not put
+// in place, the scratch copy goes.
+void ReplaceSystemIni(const char *scratch, const char *systemIni, const SystemIniCalls &calls) {
+    SetLastError(ERROR_SUCCESS);
+    if (calls.moveFileEx(scratch, systemIni, MOVEFILE_REPLACE_EXISTING)) return;
+    bool replaced = GetLastError() == ERROR_CALL_NOT_IMPLEMENTED && ReplaceByRenames(scratch, systemIni);
+    if (!replaced) RemoveFile(scratch);
+}
+
+// Writes the scratch file through to the disk and closes it; false when either fails, since a
+// SYSTEM.INI replaced by a copy that never reached the disk can be lost at the next restart.
+bool FinishScratch(HFILE scratch, const SystemIniCalls &calls) {
+    // An HFILE is the file's handle as a number.
+    bool flushed = calls.flushFileBuffers(reinterpret_cast<HANDLE>(static_cast<INT_PTR>(scratch))) != FALSE;
+    bool closed = _lclose(scratch) != HFILE_ERROR;
+    return flushed && closed;
 }
 }  // namespace
 
-void RemoveDeviceLine(const char *path) {
+static const SystemIniCalls kSystemIniCalls = {FlushFileBuffers, MoveFileExA};
+
+void RemoveDeviceLine(const char *path) { RemoveDeviceLineWith(path, kSystemIniCalls); }
+
+void RemoveDeviceLineWith(const char *path, const SystemIniCalls &calls) {
     char windows[TEXT_SIZE];
     char system[TEXT_SIZE];
     if (!DirectoryWithBackslash(GetWindowsDirectoryA, windows)) return;
@@ -51,7 +78,7 @@ void RemoveDeviceLine(const char *path) {
     }
     DeviceRewrite result = RewriteDeviceLines(source, target, RelativeDeviceName(path, system), path);
     _lclose(source);
-    bool closed = _lclose(target) != HFILE_ERROR;
-    if (result == DEVICE_REWRITE_CHANGED && closed) ReplaceSystemIni(scratch, systemIni);
+    bool finished = FinishScratch(target, calls);
+    if (result == DEVICE_REWRITE_CHANGED && finished) ReplaceSystemIni(scratch, systemIni, calls);
     else RemoveFile(scratch);  // nothing changed, or the copy is not whole: SYSTEM.INI stays
 }

@@ -47,18 +47,25 @@ bool MakeCommand(char (&buffer)[kCommandSize], const char *verb, std::string_vie
     return fits && AppendText(buffer, ")]");
 }
 
+// What became of an item's commands.
+enum ItemCommands { ITEM_NOT_SENT, GROUP_NOT_SHOWN, ITEM_DELETED };
+
 // Sends the three commands that delete an item: the group is shown (minimised, then restored) so
-// that it is the active group when DeleteItem acts on it. None is sent unless all three fit.
-void SendDeleteItem(std::string_view group, std::string_view item, CommandSink send, void *context) {
+// that it is the active group when DeleteItem acts on it. None is sent unless all three fit, and
+// DeleteItem only when the shell showed the group: otherwise it would delete the item of that name
+// in whichever group the shell showed last.
+ItemCommands SendDeleteItem(std::string_view group, std::string_view item, CommandSink send, void *context) {
     char minimise[kCommandSize];
     char restore[kCommandSize];
     char remove[kCommandSize];
     if (!MakeCommand(minimise, "ShowGroup", group, "2") || !MakeCommand(restore, "ShowGroup", group, "1") ||
         !MakeCommand(remove, "DeleteItem", item, nullptr))
-        return;
-    send(minimise, context);
-    send(restore, context);
-    send(remove, context);
+        return ITEM_NOT_SENT;
+    bool shown = send(minimise, context);
+    shown = send(restore, context) && shown;
+    if (!shown) return GROUP_NOT_SHOWN;
+    send(remove, context);  // a refused DeleteItem is not repeated: the item counts as removed
+    return ITEM_DELETED;
 }
 
 // Whether any line after the first still describes an item.
@@ -99,12 +106,16 @@ void RemoveIconFromGroup(char *groupText, const IconItem &icon, CommandSink send
     for (char *line = NextLine(groupText); line; line = NextLine(line)) {
         std::string_view item;
         if (*line != '"' || !LineMatches(line, group, icon, &item)) continue;
+        ItemCommands sent = SendDeleteItem(group, item, send, context);
+        // A group the shell would not show keeps its item, and with it the group itself.
+        if (sent == GROUP_NOT_SHOWN) continue;
         *line = '*';
-        SendDeleteItem(group, item, send, context);
         if (HasItemLines(groupText)) continue;
         groupText[0] = '*';  // no later icon searches an empty group
         char removeGroup[kCommandSize];
-        if (!EqualsNoCase(group, "STARTUP") && MakeCommand(removeGroup, "DeleteGroup", group, nullptr))
+        // DeleteGroup only after its group was shown: an item left in it would go with it.
+        if (sent == ITEM_DELETED && !EqualsNoCase(group, "STARTUP") &&
+            MakeCommand(removeGroup, "DeleteGroup", group, nullptr))
             send(removeGroup, context);
         return;
     }

@@ -16,8 +16,8 @@ void ConnectProgramManager();
 void RemoveProgramManagerIcon(int32_t position);
 
 // SendProgramManagerCommand - sends command (for example "[DeleteItem(x)]") as an execute
-// transaction; nothing when there is no conversation.
-void SendProgramManagerCommand(const char *command);
+// transaction; nothing when there is no conversation. True when the shell carried it out.
+bool SendProgramManagerCommand(const char *command);
 
 // DisconnectProgramManager - ends the conversation when one exists.
 void DisconnectProgramManager();
@@ -32,14 +32,16 @@ void UninitializeProgramManager();
 // return), moving *position past the line breaks after it; an empty view at the end.
 std::string_view NextGroupName(std::string_view groups, size_t *position);
 
-// Receives each command for Program Manager, in order.
-typedef void (*CommandSink)(const char *command, void *context);
+// Receives each command for Program Manager, in order; true when the shell carried it out.
+typedef bool (*CommandSink)(const char *command, void *context);
 
 // RemoveIconFromGroup - looks through one group description (the group's name in double quotes on
 // its first line, then one line per item: "name","command",...) for the lines that match icon: the
 // same command line, or the same group and item name, without regard to case. Each such line is
 // marked removed ("*" over its opening quote) and its ShowGroup(2), ShowGroup(1) and DeleteItem
 // commands go to send; when no item is left the group is marked removed too ("*" over its first
-// character) and, unless it is the Startup group, DeleteGroup follows. Marked lines and groups
-// never match again.
+// character) and, unless it is the Startup group, DeleteGroup follows. DeleteItem acts on the group
+// the shell shows: it and DeleteGroup are sent only when both ShowGroup commands were carried out,
+// and a line whose group could not be shown stays unmarked. Marked lines and groups never match
+// again.
 void RemoveIconFromGroup(char *groupText, const IconItem &icon, CommandSink send, void *context);

@@ -90,7 +90,7 @@ void FetchGroupTexts() {
     }
 }
 
-void ForwardCommand(const char *command, void *) { SendProgramManagerCommand(command); }
+bool ForwardCommand(const char *command, void *) { return SendProgramManagerCommand(command); }
 }  // namespace
 
 void ConnectProgramManager() {
@@ -116,17 +116,18 @@ void RemoveProgramManagerIcon(int32_t position) {
         RemoveIconFromGroup(programManager.groupTexts[i], icon, ForwardCommand, nullptr);
 }
 
-void SendProgramManagerCommand(const char *command) {
-    if (!programManager.conversation) return;
+bool SendProgramManagerCommand(const char *command) {
+    if (!programManager.conversation) return false;
     DWORD length = static_cast<DWORD>(strlen(command) + 1);
     HDDEDATA data = DdeCreateDataHandle(programManager.instance, reinterpret_cast<LPBYTE>(const_cast<char *>(command)),
                                         length, 0, nullptr, 0, 0);
-    if (!data) return;
+    if (!data) return false;
     // The transaction owns the data handle. A command the shell refuses or does not answer in
-    // time is not repeated: the item stays marked as removed all the same.
-    DdeClientTransaction(reinterpret_cast<LPBYTE>(data), static_cast<DWORD>(-1), programManager.conversation,
-                         nullptr, 0, XTYP_EXECUTE, kCommandTimeout, nullptr);
+    // time is not repeated; the caller decides what depends on it.
+    HDDEDATA done = DdeClientTransaction(reinterpret_cast<LPBYTE>(data), static_cast<DWORD>(-1),
+                                         programManager.conversation, nullptr, 0, XTYP_EXECUTE, kCommandTimeout, nullptr);
     DispatchWaitingMessages(nullptr);
+    return done != nullptr;
 }
 
 void DisconnectProgramManager() {

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 
+#include "base/platform.h"
 #include "log/model.h"
 
 enum : size_t { TREE_KEY_SIZE = 384 };  // key path, a backslash and a subkey name
@@ -20,10 +21,22 @@ void RemoveRegistryKey(RegKeyItem *item);
 // the rest of the tree still goes.
 void DeleteRegistryTree(const char *key, int32_t rootCode);
 
+// What became of an INI entry to be written back.
+enum IniRestore : int { INI_RESTORED, INI_FILE_GONE, INI_LEFT_UNDONE };
+
 // RestoreIniEntry - writes the record's old value (its rollback value when useRollbackValue) back
 // into its INI file, or deletes the entry when that value is empty. A file that no longer exists
-// is not created again: returns false and writes nothing.
-bool RestoreIniEntry(const IniEditItem *item, bool useRollbackValue);
+// is not created again (INI_FILE_GONE). The system rewrites the whole file for one entry, so the
+// file is copied beside itself first and the entry read back after the write; when there is no
+// copy, the write fails or the entry does not read back, the file is put back as the copy holds it
+// and the record is left undone (INI_LEFT_UNDONE).
+IniRestore RestoreIniEntry(const IniEditItem *item, bool useRollbackValue);
+
+// The profile call that writes an entry: WritePrivateProfileStringA.
+typedef BOOL(WINAPI *IniWriter)(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file);
+
+// RestoreIniEntryWith - RestoreIniEntry with the writing call given.
+IniRestore RestoreIniEntryWith(const IniEditItem *item, bool useRollbackValue, IniWriter write);
 
 // RemoveIniFile - deletes the record's INI file, read-only or not.
 void RemoveIniFile(const IniFileItem *item);

@@ -3,12 +3,14 @@
 #include <windows.h>
 
 #include <cstring>
+#include <string_view>
 
 #include "base/platform.h"
 #include "engine/files.h"
 #include "base/paths.h"
 #include "base/sizes.h"
 #include "engine/regdata.h"
+#include "engine/replace.h"
 #include "base/text.h"
 
 // The root key of a root code; null for a code outside the table.
@@ -104,12 +106,76 @@ void DeleteRegistryTree(const char *key, int32_t rootCode) {
     DeleteTree(key, rootCode);
 }
 
-bool RestoreIniEntry(const IniEditItem *item, bool useRollbackValue) {
-    if (!FileExists(item->file)) return false;  // removed already: not created again
+// The text GetPrivateProfileStringA gives back for value: without blanks at either end, and
+// without one pair of the same quotes around it.
+static std::string_view ReadBackForm(std::string_view value) {
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+    bool quoted = value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front();
+    if (quoted) value = std::string_view(value.data() + 1, value.size() - 2);
+    return value;
+}
+
+// Whether the entry now reads as written: value, or no entry at all when value is empty.
+static bool EntryReadsBack(const IniEditItem *item, const char *value) {
+    const char absent[] = {'\x7f', '\0'};  // no entry holds DEL alone
+    char found[INI_VALUE_SIZE + 2];  // one more than any value, so that a longer one shows
+    DWORD length = GetPrivateProfileStringA(item->section, item->key, absent, found, sizeof found, item->file);
+    if (!value[0]) return strcmp(found, absent) == 0;
+    return length + 1 < sizeof found && std::string_view(found, length) == ReadBackForm(value);
+}
+
+// Whether two files hold the same bytes; false when either cannot be read.
+static bool SameContents(const char *a, const char *b) {
+    HANDLE first = CreateFileA(a, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE second = CreateFileA(b, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    bool same = first != INVALID_HANDLE_VALUE && second != INVALID_HANDLE_VALUE;
+    // Chunk by chunk until both end; a read that fails or gives less from one file ends it unequal.
+    while (same) {
+        char one[4096];
+        char two[sizeof one];
+        DWORD gotOne = 0, gotTwo = 0;
+        same = ReadFile(first, one, sizeof one, &gotOne, nullptr) && ReadFile(second, two, sizeof two, &gotTwo, nullptr) &&
+               gotOne == gotTwo && memcmp(one, two, gotOne) == 0;
+        if (gotOne == 0) break;
+    }
+    if (first != INVALID_HANDLE_VALUE) CloseHandle(first);
+    if (second != INVALID_HANDLE_VALUE) CloseHandle(second);
+    return same;
+}
+
+// Puts file back as copy holds it and removes the copy. A copy that cannot be put back stays
+// beside the file: it is then the only whole version of it.
+static void PutCopyBack(const char *copy, const char *file) {
+    if (SameContents(copy, file) || CopyFileA(copy, file, FALSE)) RemoveFileEvenReadOnly(copy);
+}
+
+IniRestore RestoreIniEntryWith(const IniEditItem *item, bool useRollbackValue, IniWriter write) {
+    if (!FileExists(item->file)) return INI_FILE_GONE;  // removed already: not created again
     const char *value = useRollbackValue ? item->rollbackValue : item->oldValue;
+    // The copy stands in the file's own folder; without a folder the system would look for the
+    // file elsewhere (the Windows directory) than the copy was made from.
+    char copy[TEXT_SIZE];
+    if (!strchr(item->file, '\\') || !MakeReplacementName(copy, sizeof copy, item->file)) return INI_LEFT_UNDONE;
+    if (!CopyFileA(item->file, copy, FALSE)) {
+        // No copy to fall back on (a full drive, too): no rewrite. A copy cut short goes; its name
+        // was free.
+        RemoveFileEvenReadOnly(copy);
+        return INI_LEFT_UNDONE;
+    }
     // An empty value passes no string at all, which deletes the entry.
-    WritePrivateProfileStringA(item->section, item->key, value[0] ? value : nullptr, item->file);
-    return true;
+    bool written = write(item->section, item->key, value[0] ? value : nullptr, item->file) &&
+                   EntryReadsBack(item, value);
+    if (!written) {
+        PutCopyBack(copy, item->file);
+        return INI_LEFT_UNDONE;
+    }
+    RemoveFileEvenReadOnly(copy);
+    return INI_RESTORED;
+}
+
+IniRestore RestoreIniEntry(const IniEditItem *item, bool useRollbackValue) {
+    return RestoreIniEntryWith(item, useRollbackValue, WritePrivateProfileStringA);
 }
 
 void RemoveIniFile(const IniFileItem *item) {

@@ -70,13 +70,25 @@ static bool WininitPath(char (&path)[TEXT_SIZE]) {
     return AppendText(path, "WININIT.INI");
 }
 
+// Whether the open file ends in a line feed, or is empty: a line appended there stands on its own.
+// A last byte that cannot be read counts as no line feed: an extra empty line harms no one.
+static bool EndsWithLineBreak(HFILE handle) {
+    LONG size = _llseek(handle, 0, FILE_END);
+    if (size == 0) return true;
+    char last = 0;
+    return size > 0 && _llseek(handle, -1, FILE_END) == size - 1 && _lread(handle, &last, 1) == 1 && last == '\n';
+}
+
 // Appends text to the end of an existing file, or creates the file with the section header first.
+// Another program's last line may lack its line break: without one put first, the appended line
+// would be glued onto it, and both requests would be lost.
 static void AppendWininitLine(const char *file, const char *line) {
     char text[TEXT_SIZE + 32];
-    HFILE handle = _lopen(file, OF_WRITE);
+    HFILE handle = _lopen(file, OF_READWRITE);
     if (handle != HFILE_ERROR) {
+        bool breakFirst = !EndsWithLineBreak(handle);
         _llseek(handle, 0, FILE_END);
-        CopyText(text, line);
+        FormatText(text, sizeof text, "%s%s", breakFirst ? "\r\n" : "", line);
     } else {
         handle = _lcreat(file, 0);
         if (handle == HFILE_ERROR) return;  // neither opened nor created: nothing is scheduled

@@ -79,9 +79,17 @@ int32_t SharedCountOfFile(const char *path) {
     return count;
 }
 
+// Without the rights to change the counters (a user who may only read the key), the count is read
+// all the same: a file still used by other programs must not count as not shared and go.
+static int32_t CountOnlyRead(const char *path) {
+    int32_t count = SharedCountOfFile(path);
+    if (count > 1) return SHARED_STILL_USED;  // nothing is lowered: the key cannot be written
+    return count == 1 ? SHARED_LAST_USE : SHARED_NOT_COUNTED;
+}
+
 int32_t LowerSharedCount(const char *path) {
     HKEY key = nullptr;
-    if (!OpenCounters(REGISTRY_ACCESS, &key)) return SHARED_NOT_COUNTED;  // no counters on this system: not shared
+    if (!OpenCounters(REGISTRY_ACCESS, &key)) return CountOnlyRead(path);  // no key at all: not counted
     int32_t count = ReadSharedCount(key, path);
     int32_t result = SHARED_NOT_COUNTED;
     if (count == 1) {

@@ -8,7 +8,7 @@
 // What lowering a counter found.
 enum : int32_t {
     SHARED_NOT_COUNTED = 0,  // no such key or value, or no count above 0 in it: nothing changed
-    SHARED_STILL_USED = 1,   // the count was above 1 and has been lowered by one
+    SHARED_STILL_USED = 1,   // the count was above 1 and has been lowered by one, where the key may be written
     SHARED_LAST_USE = 2,     // the count is 1: left for the caller to remove (RemoveSharedCount)
 };
 
@@ -26,7 +26,8 @@ int32_t SharedCountOfFile(const char *path);
 
 // LowerSharedCount - lowers the counter of path by one when it stays above 0: a count above 1 is
 // written back one lower as REG_DWORD, whatever form it had. A count of 1 is reported and left in
-// place, so that the caller can ask about the file first. Anything else is left as it was.
+// place, so that the caller can ask about the file first. Anything else is left as it was. Where the
+// key may only be read, the count is read and nothing is lowered.
 int32_t LowerSharedCount(const char *path);
 
 // RemoveSharedCount - removes the counter of path, once its last use has gone.

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "base/messages.h"
 #include "base/text.h"
 
 // Two spaces per nesting level; every line ends in CR LF, the last one too.
@@ -96,25 +97,41 @@ bool ExpandStatusTemplate(const char *text, const StatusValues &values, char *bu
     return true;
 }
 
+bool ExpandStatusLineBreaks(char *buffer, size_t size, bool cutWhenRead) {
+    bool whole = ExpandMarkToLineBreaks(buffer, size, '^') && !cutWhenRead;
+    if (!whole && size > 0) CutAtLastLineBreak(buffer, strnlen(buffer, size - 1));
+    return whole;
+}
+
 namespace {
 
-// A name relative to the Windows directory that stays inside it.
-bool StaysInWindowsDirectory(std::string_view name) {
-    if (name.empty() || name[0] == '\\' || name[0] == '/' || name.find(':') != std::string_view::npos) return false;
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find_first_of("\\/", start);
-        if (end == std::string_view::npos) end = name.size();
-        if (std::string_view(name.data() + start, end - start) == "..") return false;
-        start = end + 1;
-    }
-    return true;
+// The names of devices, which a file name stands for whatever its extension: writing the status
+// file there would write to the device.
+constexpr std::string_view kDeviceNames[] = {"NUL", "CON", "AUX", "PRN", "CONIN$", "CONOUT$"};
+constexpr std::string_view kNumberedDevices[] = {"COM", "LPT"};  // followed by a digit 1 to 9
+
+bool IsDeviceName(std::string_view name) {
+    size_t dot = name.find('.');
+    std::string_view base(name.data(), dot == std::string_view::npos ? name.size() : dot);
+    while (!base.empty() && base.back() == ' ') base.remove_suffix(1);  // "NUL .MIF" is NUL too
+    for (std::string_view device : kDeviceNames)
+        if (EqualsNoCase(base, device)) return true;
+    for (std::string_view device : kNumberedDevices)
+        if (base.size() == 4 && StartsWithNoCase(base, device) && base[3] >= '1' && base[3] <= '9') return true;
+    return false;
+}
+
+// A plain file name, to stand in the Windows directory itself: no drive, no folder, no "..", no
+// device.
+bool IsPlainFileName(std::string_view name) {
+    if (name.empty() || name.find_first_of("\\/:") != std::string_view::npos) return false;
+    return name != "." && name != ".." && !IsDeviceName(name);
 }
 
 }  // namespace
 
 bool StatusFilePath(char *buffer, size_t size, const char *windowsDirectory, const char *mifName) {
-    if (!StaysInWindowsDirectory(mifName)) return false;
+    if (!IsPlainFileName(mifName)) return false;
     if (!CopyText(buffer, size, windowsDirectory)) return false;
     size_t length = strlen(buffer);
     if (length == 0) return false;

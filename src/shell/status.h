@@ -36,9 +36,16 @@ const char *StatusReplacement(const StatusValues &values, char digit);
 // function returns false; it never writes past size bytes.
 bool ExpandStatusTemplate(const char *text, const StatusValues &values, char *buffer, size_t size);
 
+// ExpandStatusLineBreaks - makes every "^" of the settings file's template in buffer (size bytes) a
+// line break (CR LF). A template that had to be cut, here or already when it was read
+// (cutWhenRead), ends after its last whole line, and the function returns false: a management
+// agent would read a line cut in the middle as a broken record.
+bool ExpandStatusLineBreaks(char *buffer, size_t size, bool cutWhenRead);
+
 // StatusFilePath - the status file's path: the Windows directory, a backslash unless it already ends
-// in one, and the log's name for the file. False when the name would lead out of the Windows
-// directory (a drive, a leading backslash or a ".." component) or the path would not fit.
+// in one, and the log's name for the file. False when the name is no plain file name of the Windows
+// directory (a drive, a path separator, "..", or a device such as NUL, CON, AUX, PRN, COM1 to COM9
+// or LPT1 to LPT9, with or without an extension) or the path would not fit.
 bool StatusFilePath(char *buffer, size_t size, const char *windowsDirectory, const char *mifName);
 
 // WriteStatusFile - writes the status file named by the install log into the Windows directory, with

@@ -21,7 +21,7 @@ void LoadStatusTemplate(char *buffer, size_t size) {
     if (buffer[0] == kDel && length == 1)
         CopyText(buffer, size, kBuiltInStatusTemplate);
     else
-        ExpandMarkToLineBreaks(buffer, size, '^');
+        ExpandStatusLineBreaks(buffer, size, length + 1 >= size);  // a value filling the buffer was cut
 }
 
 StatusValues CurrentStatusValues(char *dateTime, size_t size) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/sizes.h"
 #include "base/text.h"
 #include "ui/pages.h"
 
@@ -102,6 +103,32 @@ void AppendStatusKey(char *buffer, size_t size, const char *key) {
     }
     AppendText(buffer, size, text.substr(0, STATUS_KEY_KEPT));
     AppendText(buffer, size, "...");
+}
+
+// Whether the first length characters of command name a file, as written or with ".exe" added.
+static bool NamesFile(const char *command, size_t length, bool (*isFile)(const char *path)) {
+    char path[LONG_TEXT_SIZE];
+    if (!CopyText(path, sizeof path, std::string_view(command, length))) return false;
+    return isFile(path) || (AppendText(path, sizeof path, ".exe") && isFile(path));
+}
+
+// The length of the program's path at the start of command; 0 when no part of it names a file.
+static size_t ProgramPathLength(const char *command, bool (*isFile)(const char *path)) {
+    // From the whole command back to its first blank: the longest path wins, so that a blank
+    // inside the path is never taken for the end of it.
+    for (size_t length = strlen(command); length > 0; length--) {
+        if ((command[length] != '\0' && command[length] != ' ') || command[length - 1] == ' ') continue;
+        if (NamesFile(command, length, isFile)) return length;
+    }
+    return 0;
+}
+
+bool MakeProgramCommand(char *buffer, size_t size, const char *command, bool (*isFile)(const char *path)) {
+    size_t length = command[0] == '"' ? 0 : ProgramPathLength(command, isFile);
+    std::string_view program(command, length);
+    if (program.find(' ') == std::string_view::npos) return CopyText(buffer, size, command);
+    return CopyText(buffer, size, "\"") && AppendText(buffer, size, program) && AppendText(buffer, size, "\"") &&
+           AppendText(buffer, size, command + length);
 }
 
 LogOutcome LogOutcomeOf(const DriverRules &rules, bool cancelled, int32_t lastSectionOffset) {

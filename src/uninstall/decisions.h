@@ -82,6 +82,15 @@ bool CutDirectoryPath(char *path);
 // 45 and "...".
 void AppendStatusKey(char *buffer, size_t size, const char *key);
 
+// MakeProgramCommand - the command line that starts a program the installation asked to run:
+// command (a program's path, perhaps followed by arguments) with the program's path in double
+// quotes when it holds a blank, so that CreateProcessA cannot take a part before a blank
+// ("C:\Program.exe") for the program. The program's path is the longest part of command before a
+// blank, or the whole, that isFile finds to be a file, as written or with ".exe" added. A command
+// that begins with a quote, or names no such file, is taken as written. False when the line does
+// not fit size bytes.
+bool MakeProgramCommand(char *buffer, size_t size, const char *command, bool (*isFile)(const char *path));
+
 // What becomes of the install log at the end.
 enum LogOutcome : int { LOG_KEEP, LOG_REMOVE, LOG_CUT };
 

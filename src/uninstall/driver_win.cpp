@@ -50,6 +50,7 @@ struct DriverState {
     char slots[SLOT_COUNT][SLOT_TEXT_SIZE];  // a longer text from the settings file is cut to 63
     char line[LONG_TEXT_SIZE];               // the status line being composed
     STARTUPINFOA startupInfo;                // the same for every external program
+    bool iniEntryLeftUndone;                 // an INI entry could not be written back: the log stays
 };
 DriverState driver;
 
@@ -114,6 +115,7 @@ void Enter(const char *logPath) {
     progressState.total = ProgressTotalOf(CountedLists{
         ServiceList.count, IniEditList.count, IniFileList.count, IconList.count, DirectoryList.count,
         RegEditList.count, RegTreeList.count, SystemFileList.count, RegKeyList.count, PrivateFileList.count});
+    driver.iniEntryLeftUndone = false;
     ZeroMemory(&driver.startupInfo, sizeof driver.startupInfo);
     driver.startupInfo.cb = sizeof driver.startupInfo;
 }
@@ -125,14 +127,22 @@ bool StartProgress() {
     return true;
 }
 
+bool IsPlainFile(const char *path) {
+    DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 void RunListedProgram(ProgramItem *item, int32_t) {
     if (!ActedOn(item->selected, item->index)) return;
     // Short names: the command line then holds no blank inside the program's path. A line too long
     // to normalise is started as written.
     if (strchr(item->program, '\\')) NormalizePath(item->program, sizeof item->program, false);
     ShowText(SLOT_PROGRAM, item->name[0] ? item->name : item->program);
+    // Where the path keeps a blank (no short names, or a line too long for them), it is quoted.
+    char command[LONG_TEXT_SIZE];
+    if (!MakeProgramCommand(command, sizeof command, item->program, IsPlainFile)) return;
     PROCESS_INFORMATION process;
-    if (!CreateProcessA(nullptr, item->program, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+    if (!CreateProcessA(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                         &driver.startupInfo, &process))
         return;  // a program that does not start is passed over without a word
     WaitForSingleObject(process.hProcess, INFINITE);
@@ -178,7 +188,9 @@ bool DeleteIniFiles() {
 void RestoreIniEdit(IniEditItem *item, int32_t) {
     if (!ActedOn(item->selected, item->index) || !FileExists(item->file)) return;
     ShowText(SLOT_INI_EDIT, item->file);
-    RestoreIniEntry(item, driver.rules.rollback);  // the file was just seen: a vanished one is fine
+    // The file was just seen: a vanished one is fine. An entry left undone keeps the log, so that a
+    // later run can write it back.
+    if (RestoreIniEntry(item, driver.rules.rollback) == INI_LEFT_UNDONE) driver.iniEntryLeftUndone = true;
 }
 
 bool RestoreIniEdits() {
@@ -277,6 +289,7 @@ void CutLog(int32_t length) {
 }
 
 bool SettleLog() {
+    if (driver.iniEntryLeftUndone) return true;  // neither deleted nor cut: its records are still needed
     switch (LogOutcomeOf(driver.rules, Cancelled(), readerResults.lastSectionOffset)) {
     case LOG_REMOVE: RemoveFile(driver.logPath); break;
     case LOG_CUT: CutLog(readerResults.lastSectionOffset); break;

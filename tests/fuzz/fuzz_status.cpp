@@ -59,6 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         if (name.find(':') != std::string::npos || name.find("..\\") == 0 || name.find("\\..\\") != std::string::npos ||
             name == ".." || (name.size() >= 3 && name.compare(name.size() - 3, 3, "\\..") == 0))
             abort();  // a name that leads out of the Windows directory was accepted
+        if (name.find_first_of("\\/") != std::string::npos) abort();  // only a plain file name is accepted
     }
     return 0;
 }

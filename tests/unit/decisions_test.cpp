@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/sizes.h"
 #include "base/text.h"
 #include "ui/pages.h"
 #include "uninstall/decisions.h"
@@ -288,4 +289,43 @@ TEST(DriverRules, ActedOnPreparedAndSystemUnregistration) {
     FileItem kept = File(1, 0, 1, 0, "");
     kept.path[0] = '\0';
     EXPECT_FALSE(UnregistersSystemFile(kept, kAutomatic)) << "a file its counter kept is not unregistered";
+}
+
+namespace {
+// The files of a machine without short names, for the program command test.
+bool IsListedFile(const char *path) {
+    for (const char *file : {"C:\\Program Files\\Acme\\clean.exe", "C:\\Acme\\setup.exe", "C:\\My Tools\\x y.exe",
+                             "C:\\Program.exe", "C:\\Program Files\\Acme\\helper.exe"})
+        if (EqualsNoCase(path, file)) return true;
+    return false;
+}
+}  // namespace
+
+// A program's path that keeps a blank is quoted, so that no shorter path before a blank (here a
+// planted C:\Program.exe) is started in its place.
+TEST(DriverRules, ProgramCommandQuotesAPathWithBlanks) {
+    const struct Case {
+        const char *context, *command, *expected;
+    } cases[] = {
+        {"path with blanks and arguments", "C:\\Program Files\\Acme\\clean.exe /all", "\"C:\\Program Files\\Acme\\clean.exe\" /all"},
+        {"path with blanks alone", "C:\\Program Files\\Acme\\clean.exe", "\"C:\\Program Files\\Acme\\clean.exe\""},
+        {"without its extension", "C:\\Program Files\\Acme\\helper -q", "\"C:\\Program Files\\Acme\\helper\" -q"},
+        {"blank in the file name", "C:\\My Tools\\x y.exe a b", "\"C:\\My Tools\\x y.exe\" a b"},
+        {"arguments naming another path", "C:\\Program Files\\Acme\\clean.exe C:\\Program Files\\Acme\\helper.exe",
+         "\"C:\\Program Files\\Acme\\clean.exe\" C:\\Program Files\\Acme\\helper.exe"},
+        {"two blanks before the arguments", "C:\\Program Files\\Acme\\clean.exe  /x", "\"C:\\Program Files\\Acme\\clean.exe\"  /x"},
+        {"no blank in the path", "C:\\Acme\\setup.exe /remove", "C:\\Acme\\setup.exe /remove"},
+        {"already quoted", "\"C:\\Program Files\\Acme\\clean.exe\" /all", "\"C:\\Program Files\\Acme\\clean.exe\" /all"},
+        {"no file found: as written", "C:\\Gone Folder\\old.exe /x", "C:\\Gone Folder\\old.exe /x"},
+        {"a program on the search path", "notepad readme.txt", "notepad readme.txt"},
+        {"empty", "", ""},
+    };
+    for (const auto &c : cases) {
+        char buffer[LONG_TEXT_SIZE];
+        EXPECT_TRUE(MakeProgramCommand(buffer, sizeof buffer, c.command, IsListedFile)) << c.context;
+        EXPECT_STREQ(buffer, c.expected) << c.context;
+    }
+    char small[32];
+    EXPECT_FALSE(MakeProgramCommand(small, sizeof small, "C:\\Program Files\\Acme\\clean.exe", IsListedFile))
+        << "a cut command line was accepted: " << small;
 }

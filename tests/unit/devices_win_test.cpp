@@ -120,3 +120,62 @@ TEST_F(DevicesWin, NoSystemIni) {
     EXPECT_FALSE(Exists(SystemIni())) << "none is made";
     EXPECT_FALSE(Exists(Scratch()));
 }
+
+namespace {
+// Stand-ins for the calls that put the rewritten SYSTEM.INI in place: a flush that fails, and a
+// MoveFileExA that fails with a given error, after holding the scratch file open when asked.
+DWORD moveError;
+bool holdScratch;
+HANDLE heldScratch = INVALID_HANDLE_VALUE;
+
+BOOL WINAPI FailingFlush(HANDLE) {
+    SetLastError(ERROR_DISK_FULL);
+    return FALSE;
+}
+
+BOOL WINAPI FailingMove(LPCSTR existing, LPCSTR, DWORD) {
+    if (holdScratch)
+        heldScratch = CreateFileA(existing, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    SetLastError(moveError);
+    return FALSE;
+}
+
+// The replacement names left in the Windows directory.
+int ReplacementNamesLeft() { return sandbox::CountMatches(sandbox::WindowsDirectory() + "\\~QXU*.TMP"); }
+}  // namespace
+
+// SYSTEM.INI is replaced only by a copy that reached the disk, by MoveFileExA in one step; only
+// where that call is missing is the old file moved aside, and then deleted only once the new one
+// stands in its place. Any other failure leaves SYSTEM.INI as it was.
+TEST_F(DevicesWin, ReplacementFailures) {
+    const std::string before = "[386Enh]\r\ndevice=VXDNAME.386\r\n";
+    const std::string changed = "[386Enh]\r\n;device=VXDNAME.386\r\n";
+    const struct Case {
+        const char *context;
+        SystemIniCalls calls;
+        DWORD moveError;
+        bool holdScratch;
+        const std::string &after;
+    } cases[] = {
+        {"the flush fails", {FailingFlush, MoveFileExA}, 0, false, before},
+        {"MoveFileExA refused", {FlushFileBuffers, FailingMove}, ERROR_ACCESS_DENIED, false, before},
+        {"MoveFileExA missing", {FlushFileBuffers, FailingMove}, ERROR_CALL_NOT_IMPLEMENTED, false, changed},
+        {"MoveFileExA missing, the rename fails", {FlushFileBuffers, FailingMove}, ERROR_CALL_NOT_IMPLEMENTED, true,
+         before},
+    };
+    int namesBefore = ReplacementNamesLeft();
+    for (const Case &c : cases) {
+        ASSERT_TRUE(sandbox::WriteFile(SystemIni(), before)) << c.context;
+        moveError = c.moveError;
+        holdScratch = c.holdScratch;
+        RemoveDeviceLineWith(Device().c_str(), c.calls);
+        if (heldScratch != INVALID_HANDLE_VALUE) CloseHandle(heldScratch);
+        heldScratch = INVALID_HANDLE_VALUE;
+        EXPECT_EQ(ReadFile(SystemIni()), c.after) << c.context;
+        if (!c.holdScratch) {
+            EXPECT_FALSE(Exists(Scratch())) << c.context << ": scratch file left";
+        }
+        EXPECT_EQ(ReplacementNamesLeft(), namesBefore) << c.context << ": the old SYSTEM.INI was left aside";
+        RemoveScratch();
+    }
+}

@@ -7,6 +7,9 @@
 #include <string>
 
 #include "base/runstate.h"
+#include "engine_sandbox.h"
+#include "helper_process.h"
+#include "system_lock.h"
 #include "base/text.h"
 #include "log/model.h"
 #include "test_folder.h"
@@ -179,4 +182,70 @@ TEST(UninstallDriver, CancelledRunStillRestoresEditedFilesAndKeepsTheLog) {
     EXPECT_TRUE(Exists(folder.Path("NEWDIR")));
     EXPECT_EQ(Read(folder.Path("INSTALL.LOG")), log) << "a partly undone installation keeps its records";
     EXPECT_EQ(progressState.done, 0);
+}
+
+// A program whose path keeps a blank (here in a command line too long for short names) is started
+// by its whole path: CreateProcessA would otherwise start the "My.exe" planted before the blank.
+TEST(UninstallDriver, ProgramPathWithABlankIsQuoted) {
+    helpers::SystemLock lock;
+    ASSERT_TRUE(lock.Acquire("selfreg")) << "another test keeps the fixtures' records";
+    const std::string root = "C:\\kutest-driver-programs";
+    sandbox::RemoveTree(root);
+    ASSERT_TRUE(CreateDirectoryA(root.c_str(), nullptr) && CreateDirectoryA((root + "\\My Tools").c_str(), nullptr));
+    // The program records its command line; the planted one records nothing.
+    ASSERT_TRUE(CopyFileA(helpers::BesideTests("selfreg_server.exe").c_str(), (root + "\\My Tools\\tool.exe").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA(helpers::BesideTests("hold_file.exe").c_str(), (root + "\\My.exe").c_str(), FALSE));
+    RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\kutest-selfreg");
+    std::string program = root + "\\My Tools\\tool.exe";
+    std::string command = program + " " + std::string(257 - program.size() - 14, 'a') + " /UNREGSERVER";
+    ASSERT_EQ(command.size(), 257u);
+
+    TestFolder folder("DriverPrograms");
+    ASSERT_TRUE(folder.Write("INSTALL.LOG", "log"));
+    {
+        DriverRun run(METHOD_AUTOMATIC, 0, 1);
+        ProgramItem *item = AppendItem(ProgramList);
+        CopyText(item->program, command);
+        item->index = 1;
+        PerformUninstall(folder.Path("INSTALL.LOG").c_str());
+    }
+    HKEY key;
+    char calls[2048] = "";
+    DWORD size = sizeof calls - 1;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\kutest-selfreg", 0, KEY_READ, &key) == ERROR_SUCCESS) {
+        RegQueryValueExA(key, "Calls", nullptr, nullptr, reinterpret_cast<BYTE *>(calls), &size);
+        RegCloseKey(key);
+    }
+    EXPECT_EQ(std::string(calls).find("server unregister cmd=\"" + program + "\" "), 0u) << calls;
+    RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\kutest-selfreg");
+    sandbox::RemoveTree(root);
+}
+
+// An INI entry that cannot be written back (here a file another program reads and lets nobody
+// write) leaves its file as it was and keeps the log, in an uninstall and in a rollback alike, so
+// that a later run can finish the job.
+TEST(UninstallDriver, IniEntryLeftUndoneKeepsTheLog) {
+    const std::string log = "***  one\r\n***  two\r\n";
+    const std::string before = "[Paths]\r\nHome=C:\\New\r\n[Other]\r\nKept=1\r\n";
+    for (int32_t rollback : {0, 1}) {
+        TestFolder folder("DriverIniUndone");
+        ASSERT_TRUE(folder.Write("INSTALL.LOG", log) && folder.Write("APP.INI", before));
+        helpers::HelperProcess holder;
+        ASSERT_TRUE(holder.Start("hold_file.exe", folder.Path("APP.INI") + " share-read"));
+        {
+            DriverRun run(METHOD_AUTOMATIC, rollback, 2);
+            readerResults.lastSectionOffset = 10;
+            IniEditItem *item = AppendItem(IniEditList);
+            CopyText(item->file, folder.Path("APP.INI"));
+            CopyText(item->section, "Paths");
+            CopyText(item->key, "Home");
+            CopyText(item->oldValue, "C:\\Old and longer");
+            CopyText(item->rollbackValue, "C:\\Old and longer");
+            item->index = 2;
+            PerformUninstall(folder.Path("INSTALL.LOG").c_str());
+        }
+        holder.End();
+        EXPECT_EQ(Read(folder.Path("APP.INI")), before) << "rollback " << rollback;
+        EXPECT_EQ(Read(folder.Path("INSTALL.LOG")), log) << "rollback " << rollback;
+    }
 }

@@ -67,6 +67,18 @@ inline void DeleteKeyTree(HKEY parent, const std::string &key) {
     RegDeleteKeyA(parent, key.c_str());
 }
 
+// How many files or folders match the wildcard pattern.
+inline int CountMatches(const std::string &pattern) {
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return 0;
+    int count = 0;
+    do count++;
+    while (FindNextFileA(search, &found));
+    FindClose(search);
+    return count;
+}
+
 inline std::string WindowsDirectory() {
     char buffer[MAX_PATH];
     UINT n = GetWindowsDirectoryA(buffer, sizeof buffer);

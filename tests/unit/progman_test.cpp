@@ -12,7 +12,22 @@
 using progmantest::Icon;
 
 namespace {
-void Record(const char *command, void *context) { static_cast<std::vector<std::string> *>(context)->push_back(command); }
+bool Record(const char *command, void *context) {
+    static_cast<std::vector<std::string> *>(context)->push_back(command);
+    return true;
+}
+
+// A shell that no longer knows the group named refused: it records every command and refuses to
+// show that group.
+struct RefusingShell {
+    std::string refused;  // the ShowGroup argument prefix refused, e.g. "ShowGroup(Acme Tools,"
+    std::vector<std::string> sent;
+};
+bool RecordRefusing(const char *command, void *context) {
+    RefusingShell *shell = static_cast<RefusingShell *>(context);
+    shell->sent.push_back(command);
+    return std::string(command).find(shell->refused) == std::string::npos;
+}
 
 std::vector<std::string> Remove(std::string *groupText, const IconItem &icon) {
     std::vector<std::string> sent;
@@ -154,4 +169,35 @@ TEST(ProgramManagerText, LongNames) {
     text = "\"G\"\r\n\"" + huge + "\",\"H.EXE\"\r\n\"Keep\",\"K.EXE\"\r\n";
     EXPECT_EQ(Join(Remove(&text, Icon("x", "x", "H.EXE"))), "");
     EXPECT_EQ(text[5], '*') << "the line is marked all the same";
+}
+
+// DeleteItem acts on whichever group the shell shows: a group it would not show gets no DeleteItem
+// and no DeleteGroup, and its line stays for a later record.
+TEST(ProgramManagerText, NothingDeletedInAGroupNotShown) {
+    const struct Case {
+        const char *context;
+        const char *refused;
+        std::string sent;
+        bool lineMarked;
+    } cases[] = {
+        {"minimise refused", "ShowGroup(G,2)", "[ShowGroup(G,2)]|[ShowGroup(G,1)]|", false},
+        {"restore refused", "ShowGroup(G,1)", "[ShowGroup(G,2)]|[ShowGroup(G,1)]|", false},
+        {"another group refused", "ShowGroup(H,", "[ShowGroup(G,2)]|[ShowGroup(G,1)]|[DeleteItem(Item)]|[DeleteGroup(G)]|",
+         true},
+    };
+    for (const Case &c : cases) {
+        std::string text = "\"G\"\r\n\"Item\",\"I.EXE\"\r\n";
+        RefusingShell shell{c.refused, {}};
+        RemoveIconFromGroup(text.data(), Icon("G", "Item", "I.EXE"), RecordRefusing, &shell);
+        EXPECT_EQ(Join(shell.sent), c.sent) << c.context;
+        EXPECT_EQ(text[5] == '*', c.lineMarked) << c.context << ": " << text;
+        EXPECT_EQ(text[0] == '*', c.lineMarked) << c.context << ": " << text;
+    }
+
+    // Shown at a later record, the item and then its group go.
+    std::string text = "\"G\"\r\n\"Item\",\"I.EXE\"\r\n";
+    RefusingShell shell{"ShowGroup(G,1)", {}};
+    RemoveIconFromGroup(text.data(), Icon("G", "Item", "I.EXE"), RecordRefusing, &shell);
+    EXPECT_EQ(Join(Remove(&text, Icon("G", "Item", "I.EXE"))),
+              "[ShowGroup(G,2)]|[ShowGroup(G,1)]|[DeleteItem(Item)]|[DeleteGroup(G)]|");
 }

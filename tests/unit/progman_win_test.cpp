@@ -85,7 +85,7 @@ class ProgramManagerWin : public ::testing::Test {
         // answers at all is fine.
         ASSERT_NE(GetDesktopWindow(), nullptr);
         for (int i = 0; i < 50 && ProgramManagerProcess() == 0; i++) Sleep(100);
-        ASSERT_TRUE(server_.Start("progman_server.exe", kGroups + " " + kRecord)) << "fixture server";
+        ASSERT_TRUE(server_.Start("progman_server.exe", kGroups + " " + kRecord + ServerOptions())) << "fixture server";
         DWORD partner = ProgramManagerProcess();
         if (partner != server_.Id())
             GTEST_SKIP() << "PROGMAN is answered by process " << partner << ", not by the fixture " << server_.Id();
@@ -102,6 +102,8 @@ class ProgramManagerWin : public ::testing::Test {
         sandbox::RemoveTree(kFolder);
         lock_.Release();
     }
+    // More arguments of the fixture server, after a blank.
+    virtual std::string ServerOptions() const { return ""; }
     int32_t Add(const IconItem &icon) {
         records_.push_back(icon);
         icons_[IconList.count] = &records_.back();
@@ -174,4 +176,27 @@ TEST_F(ProgramManagerWin, ConnectingAgainAfterTheEnd) {
     ConnectProgramManager();
     RemoveProgramManagerIcon(agent);
     EXPECT_EQ(Received().size(), 3u) << "a new instance fetches the groups again";
+}
+
+namespace {
+// A shell that no longer has the group "Acme Docs": it will not show it.
+class ProgramManagerWithoutAGroup : public ProgramManagerWin {
+  protected:
+    std::string ServerOptions() const override { return " \"Acme Docs\""; }
+};
+}  // namespace
+
+// DeleteItem acts on the group the shell showed last: after a refused ShowGroup it would delete
+// the item of that name in the group before. Nothing is deleted in a group that was not shown.
+TEST_F(ProgramManagerWithoutAGroup, NothingDeletedInAGroupNotShown) {
+    records_.reserve(8);
+    int32_t editor = Add(Icon("Acme Tools", "Acme Editor", "C:\\ACME\\EDIT.EXE"));
+    int32_t readme = Add(Icon("Acme Docs", "Read Me", "NOTEPAD.EXE C:\\ACME\\README.TXT"));
+    ConnectProgramManager();
+    RemoveProgramManagerIcon(editor);
+    RemoveProgramManagerIcon(readme);
+    EXPECT_EQ(Received(), (std::vector<std::string>{
+                              "[ShowGroup(Acme Tools,2)]", "[ShowGroup(Acme Tools,1)]", "[DeleteItem(Acme Editor)]",
+                              "[ShowGroup(Accessories,2)]", "[ShowGroup(Accessories,1)]", "[DeleteItem(Editor)]",
+                              "[ShowGroup(Acme Docs,2)]", "[ShowGroup(Acme Docs,1)]"}));
 }

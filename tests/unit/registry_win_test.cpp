@@ -6,6 +6,8 @@
 #include <string>
 
 #include "engine/registry.h"
+#include "engine/replace.h"
+#include "helper_process.h"
 #include "engine_sandbox.h"
 #include "log/model.h"
 #include "base/text.h"
@@ -233,13 +235,13 @@ TEST_F(RegistryWin, IniEntriesWrittenBackOrDeleted) {
     CopyText(item.section, "Paths");
     CopyText(item.key, "Home");
     CopyText(item.oldValue, "C:\\Old");
-    EXPECT_TRUE(RestoreIniEntry(&item, false));
+    EXPECT_EQ(RestoreIniEntry(&item, false), INI_RESTORED);
     char value[64];
     GetPrivateProfileStringA("Paths", "Home", "<none>", value, sizeof value, ini.c_str());
     EXPECT_STREQ(value, "C:\\Old");
 
     CopyText(item.key, "Extra");  // an empty rollback value deletes the entry
-    EXPECT_TRUE(RestoreIniEntry(&item, true));
+    EXPECT_EQ(RestoreIniEntry(&item, true), INI_RESTORED);
     GetPrivateProfileStringA("Paths", "Extra", "<none>", value, sizeof value, ini.c_str());
     EXPECT_STREQ(value, "<none>");
 
@@ -248,7 +250,7 @@ TEST_F(RegistryWin, IniEntriesWrittenBackOrDeleted) {
     SetFileAttributesA(ini.c_str(), FILE_ATTRIBUTE_READONLY);
     RemoveIniFile(&file);
     EXPECT_FALSE(sandbox::Exists(ini));
-    EXPECT_FALSE(RestoreIniEntry(&item, false));
+    EXPECT_EQ(RestoreIniEntry(&item, false), INI_FILE_GONE);
     EXPECT_FALSE(sandbox::Exists(ini)) << "a removed INI file was created again";
 }
 
@@ -320,4 +322,84 @@ TEST(RegistryRoots, EachRootCodeActsUnderItsRoot) {
         EXPECT_TRUE(exists(c.root, c.base)) << "root code " << c.code << ": the cascade went above the made keys";
     }
     clean();
+
+namespace {
+// Writing calls that fail the way a full drive makes the system's rewrite fail: the file is cut
+// short and the call reports failure; or the call reports success and nothing reached the file.
+BOOL WINAPI CutShort(LPCSTR, LPCSTR, LPCSTR, LPCSTR file) {
+    HANDLE handle = CreateFileA(file, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return FALSE;
+    SetFilePointer(handle, 12, nullptr, FILE_BEGIN);
+    SetEndOfFile(handle);
+    CloseHandle(handle);
+    SetLastError(ERROR_DISK_FULL);
+    return FALSE;
+}
+BOOL WINAPI WritesNothing(LPCSTR, LPCSTR, LPCSTR, LPCSTR) { return TRUE; }
+
+// The replacement names left in a folder.
+int CopiesLeft(const std::string &folder) { return sandbox::CountMatches(folder + "\\~QXU*.TMP"); }
+}  // namespace
+
+// The system rewrites a whole INI file for one entry: a rewrite that fails must not cost the
+// entries and sections the log never named. The file stays byte for byte as it was, the record is
+// left undone and no copy is left behind.
+TEST_F(RegistryWin, IniRewriteThatFailsLeavesTheFileAsItWas) {
+    ASSERT_TRUE(CreateDirectoryA(kFolder.c_str(), nullptr));
+    const std::string ini = kFolder + "\\app.ini";
+    const std::string before = "[Paths]\r\nHome=C:\\New\r\n[Other]\r\nKept=yes\r\nMore=never named by the log\r\n";
+    IniEditItem item{};
+    CopyText(item.file, ini);
+    CopyText(item.section, "Paths");
+    CopyText(item.key, "Home");
+    CopyText(item.oldValue, "C:\\A much longer old value than the present one");
+    // (A read-only file would do as well on Windows; under Wine run as root it can be written.)
+    const struct Case {
+        const char *context;
+        IniWriter write;
+        const char *hold;  // how another program holds the file meanwhile, or null
+    } cases[] = {
+        {"a file another program reads and lets nobody write", WritePrivateProfileStringA, " share-read"},
+        {"a file another program holds", WritePrivateProfileStringA, ""},
+        {"a write cut short", CutShort, nullptr},
+        {"a write that never reached the file", WritesNothing, nullptr},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(sandbox::WriteFile(ini, before)) << c.context;
+        helpers::HelperProcess holder;
+        if (c.hold) {
+            ASSERT_TRUE(holder.Start("hold_file.exe", ini + c.hold)) << c.context;
+        }
+        EXPECT_EQ(RestoreIniEntryWith(&item, false, c.write), INI_LEFT_UNDONE) << c.context;
+        holder.End();
+        EXPECT_EQ(sandbox::ReadFile(ini), before) << c.context;
+        EXPECT_EQ(CopiesLeft(kFolder), 0) << c.context << ": copy left";
+    }
+
+    // The same entry where the file may be written: done, and nothing else of the file changed.
+    ASSERT_TRUE(sandbox::WriteFile(ini, before));
+    EXPECT_EQ(RestoreIniEntry(&item, false), INI_RESTORED);
+    char value[128];
+    GetPrivateProfileStringA("Paths", "Home", "<none>", value, sizeof value, ini.c_str());
+    EXPECT_STREQ(value, item.oldValue);
+    GetPrivateProfileStringA("Other", "More", "<none>", value, sizeof value, ini.c_str());
+    EXPECT_STREQ(value, "never named by the log");
+    EXPECT_EQ(CopiesLeft(kFolder), 0);
+}
+
+// An entry reads back without its outer blanks and quotes: such a value is written back all the
+// same, not taken for a failed write.
+TEST_F(RegistryWin, IniValuesReadBackWithoutQuotes) {
+    ASSERT_TRUE(CreateDirectoryA(kFolder.c_str(), nullptr));
+    const std::string ini = kFolder + "\\quotes.ini";
+    for (const char *old : {"\"C:\\Program Files\\App\"", "'single'", "  padded  ", "\"", "a \"b\" c"}) {
+        ASSERT_TRUE(sandbox::WriteFile(ini, "[S]\r\nK=new\r\n"));
+        IniEditItem item{};
+        CopyText(item.file, ini);
+        CopyText(item.section, "S");
+        CopyText(item.key, "K");
+        CopyText(item.oldValue, old);
+        EXPECT_EQ(RestoreIniEntry(&item, false), INI_RESTORED) << old << " in: " << sandbox::ReadFile(ini);
+    }
+    EXPECT_EQ(CopiesLeft(kFolder), 0);
 }

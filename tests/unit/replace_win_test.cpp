@@ -298,6 +298,37 @@ TEST_F(ReplaceWin, DeleteAtRestartThroughWininit) {
     EXPECT_EQ(ReadFile(wininit), before) << "a path too long was cut and scheduled";
 }
 
+// Another program's last request may end the file without a line break: the deletion goes on a line
+// of its own, so that both requests are carried out.
+TEST_F(ReplaceWin, DeleteAtRestartAfterALastLineWithoutBreak) {
+    runState.platform = PLATFORM_OTHER;
+    std::string copy = Make("QXR1A2B.EXE", "copy");
+    std::string staged = Make("NEW.TMP", "new version");
+    std::string replaced = Make("NEW.DLL", "old version");
+    std::string other = "[rename]\r\n" + replaced + "=" + staged;
+    ASSERT_TRUE(sandbox::WriteFile(wininit, other));
+    DeleteAtRestart(copy.c_str());
+    EXPECT_EQ(ReadFile(wininit), other + "\r\nNUL=" + copy + "\r\n");
+    ASSERT_EQ(SimulateRestart(), WAIT_OBJECT_0);
+    EXPECT_EQ(ReadFile(replaced), "new version") << "the other program's replacement was lost";
+    EXPECT_FALSE(Exists(copy)) << "the copy was not deleted";
+
+    const struct Case {
+        const char *context, *before, *after;
+    } cases[] = {
+        {"empty file", "", "NUL=X\r\n"},
+        {"ends with CR LF", "[rename]\r\n", "[rename]\r\nNUL=X\r\n"},
+        {"ends with a lone LF", "[rename]\n", "[rename]\nNUL=X\r\n"},
+        {"ends with a lone CR", "[rename]\r", "[rename]\r\r\nNUL=X\r\n"},
+        {"ends inside a line", "[rename]\r\nA=B", "[rename]\r\nA=B\r\nNUL=X\r\n"},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(sandbox::WriteFile(wininit, c.before)) << c.context;
+        DeleteAtRestart("X");
+        EXPECT_EQ(ReadFile(wininit), c.after) << c.context;
+    }
+}
+
 TEST_F(ReplaceWin, DeleteAtRestartOnNt) {
     std::string a = Make("QXR1A2B.EXE", "copy");
     DeleteAtRestart(a.c_str());

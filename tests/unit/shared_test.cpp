@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "base/platform.h"
+#ifdef _WIN32
+#include <sddl.h>
+#endif
 #include "base/sizes.h"
 #include "engine/shared.h"
 #include "ui/prompt_text.h"
@@ -254,5 +257,58 @@ TEST_F(SharedCounters, HeldKeyServesEveryCallWithTheValuesAsTheyStand) {
     EXPECT_EQ(LowerSharedCount(name.c_str()), SHARED_STILL_USED);
     EXPECT_EQ(Get(name).data, Dword(1));
 }
+
+#ifdef _WIN32
+// The counters' key as a user without write rights to it sees it: only reading is allowed. The
+// key's own rights are put back at scope end.
+class ReadOnlyCounters {
+public:
+    ReadOnlyCounters() {
+        HKEY key = nullptr;
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSharedDllsKey, 0, READ_CONTROL | WRITE_DAC, &key) != ERROR_SUCCESS) return;
+        DWORD size = sizeof saved_;
+        PSECURITY_DESCRIPTOR readOnly = nullptr;
+        saved = RegGetKeySecurity(key, DACL_SECURITY_INFORMATION, saved_, &size) == ERROR_SUCCESS &&
+                ConvertStringSecurityDescriptorToSecurityDescriptorA("D:P(A;;KR;;;WD)", SDDL_REVISION_1, &readOnly,
+                                                                     nullptr) &&
+                RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, readOnly) == ERROR_SUCCESS;
+        if (readOnly) LocalFree(readOnly);
+        RegCloseKey(key);
+    }
+    ~ReadOnlyCounters() {
+        HKEY key = nullptr;
+        if (!saved || RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSharedDllsKey, 0, WRITE_DAC, &key) != ERROR_SUCCESS) return;
+        EXPECT_EQ(RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, saved_), ERROR_SUCCESS) << "rights put back";
+        RegCloseKey(key);
+    }
+    bool saved = false;
+
+private:
+    alignas(8) unsigned char saved_[4096];
+};
+
+// A user who may only read the counters: a count above 1 keeps the file and is not lowered; a file
+// is never taken for not shared because its counter could not be written.
+TEST_F(SharedCounters, ReadOnlyKeyStillCounts) {
+    std::string three = Name("three.dll");
+    std::string one = Name("one.dll");
+    std::string absent = Name("absent.dll");
+    ASSERT_TRUE(Set(three, REG_SZ, Text("3")));
+    ASSERT_TRUE(Set(one, REG_DWORD, Dword(1)));
+    for (bool held : {false, true}) {
+        ReadOnlyCounters readOnly;
+        ASSERT_TRUE(readOnly.saved) << "the key's rights cannot be changed: " << GetLastError();
+        HKEY probe = nullptr;
+        ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSharedDllsKey, 0, REGISTRY_ACCESS, &probe), ERROR_ACCESS_DENIED)
+            << "the key can still be written";
+        SharedCountersHeld *counters = held ? new SharedCountersHeld : nullptr;
+        EXPECT_EQ(LowerSharedCount(three.c_str()), SHARED_STILL_USED) << "held " << held;
+        EXPECT_EQ(LowerSharedCount(one.c_str()), SHARED_LAST_USE) << "held " << held;
+        EXPECT_EQ(LowerSharedCount(absent.c_str()), SHARED_NOT_COUNTED) << "held " << held;
+        delete counters;
+        EXPECT_EQ(Get(three).data, Text("3")) << "held " << held << ": lowered";
+    }
+}
+#endif
 
 }  // namespace

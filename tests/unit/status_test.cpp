@@ -219,13 +219,36 @@ TEST(StatusTemplate, OverrideLineBreaks) {
     }
 }
 
+// A settings-file template cut to the buffer ends after its last whole line, never inside one.
+TEST(StatusTemplate, OverrideCutAtAWholeLine) {
+    const struct Case {
+        const char *context, *text, *expected;
+        size_t size;
+        bool cutWhenRead, whole;
+    } cases[] = {
+        {"fits", "A^B^C", "A\r\nB\r\nC", 64, false, true},
+        {"the line breaks push the last line past the end", "AAAA^BBBB^CCCC", "AAAA\r\nBBBB\r\n", 15, false, false},
+        {"a line break that does not fit whole", "AAAA^BB^C", "AAAA\r\n", 10, false, false},
+        {"fits exactly", "AAAA^BBBB", "AAAA\r\nBBBB", 11, false, true},
+        {"cut when read", "A^B^CC", "A\r\nB\r\n", 64, true, false},
+        {"cut when read, no line break at all", "ABCDEFGH", "ABCDEFGH", 64, true, false},
+    };
+    for (const Case &c : cases) {
+        std::vector<char> buffer(c.size + 8, '\xbd');
+        memcpy(buffer.data(), c.text, strlen(c.text) + 1);
+        EXPECT_EQ(ExpandStatusLineBreaks(buffer.data(), c.size, c.cutWhenRead), c.whole) << c.context;
+        EXPECT_STREQ(buffer.data(), c.expected) << c.context;
+        EXPECT_EQ(buffer[c.size], '\xbd') << c.context;
+    }
+}
+
 TEST(StatusTemplate, FileStaysInTheWindowsDirectory) {
     const struct Case {
         const char *windows, *name, *expected;  // expected null: refused
     } cases[] = {
         {"C:\\WINDOWS", "STATUS.MIF", "C:\\WINDOWS\\STATUS.MIF"},
         {"C:\\", "STATUS.MIF", "C:\\STATUS.MIF"},
-        {"C:\\WINDOWS", "MIF\\APP.MIF", "C:\\WINDOWS\\MIF\\APP.MIF"},
+        {"C:\\WINDOWS", "MIF\\APP.MIF", nullptr},  // a path separator: the name would name a folder too
         {"C:\\WINDOWS", "APP", "C:\\WINDOWS\\APP"},  // no extension is added
         {"C:\\WINDOWS", "..\\AUTOEXEC.BAT", nullptr},
         {"C:\\WINDOWS", "MIF\\..\\..\\X.MIF", nullptr},
@@ -234,6 +257,23 @@ TEST(StatusTemplate, FileStaysInTheWindowsDirectory) {
         {"C:\\WINDOWS", "\\BOOT.INI", nullptr},
         {"C:\\WINDOWS", "D:X.MIF", nullptr},
         {"C:\\WINDOWS", "..MIF", "C:\\WINDOWS\\..MIF"},  // a name that merely begins with dots
+        {"C:\\WINDOWS", "MIF/APP.MIF", nullptr},
+        {"C:\\WINDOWS", "..", nullptr},
+        {"C:\\WINDOWS", "NUL", nullptr},
+        {"C:\\WINDOWS", "nul.mif", nullptr},
+        {"C:\\WINDOWS", "CON", nullptr},
+        {"C:\\WINDOWS", "Aux.Status.Mif", nullptr},
+        {"C:\\WINDOWS", "PRN.MIF", nullptr},
+        {"C:\\WINDOWS", "COM1.MIF", nullptr},
+        {"C:\\WINDOWS", "com9", nullptr},
+        {"C:\\WINDOWS", "LPT1", nullptr},
+        {"C:\\WINDOWS", "lpt9.mif", nullptr},
+        {"C:\\WINDOWS", "NUL .MIF", nullptr},
+        {"C:\\WINDOWS", "COM10.MIF", "C:\\WINDOWS\\COM10.MIF"},  // no device has this name
+        {"C:\\WINDOWS", "COM0.MIF", "C:\\WINDOWS\\COM0.MIF"},
+        {"C:\\WINDOWS", "CONSOLE.MIF", "C:\\WINDOWS\\CONSOLE.MIF"},
+        {"C:\\WINDOWS", "NULL.MIF", "C:\\WINDOWS\\NULL.MIF"},
+        {"C:\\WINDOWS", "MY NUL.MIF", "C:\\WINDOWS\\MY NUL.MIF"},
     };
     for (const Case &c : cases) {
         char buffer[256];

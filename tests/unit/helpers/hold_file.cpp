@@ -5,9 +5,11 @@
 
 #include "ready_signal.h"
 
+// With a second argument "share-read" others may still read the file, but not write it.
 int main(int argc, char **argv) {
-    if (argc != 2) return 2;
-    HANDLE file = CreateFileA(argv[1], GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (argc != 2 && argc != 3) return 2;
+    DWORD sharing = argc == 3 && lstrcmpiA(argv[2], "share-read") == 0 ? FILE_SHARE_READ : 0;
+    HANDLE file = CreateFileA(argv[1], GENERIC_READ | GENERIC_WRITE, sharing, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return 1;
     SignalReady();
     Sleep(60000);

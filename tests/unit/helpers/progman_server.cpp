@@ -1,10 +1,12 @@
 // Test fixture: a Program Manager stand-in that answers the DDE service "PROGMAN".
-//   progman_server.exe <groups file> <record file>
+//   progman_server.exe <groups file> <record file> [<group it will not show>]
 // The groups file holds group descriptions as Program Manager gives them, each ended by a line
 // "@@". A request for "GROUPS" answers their names (from the first line of each, in double
 // quotes) one a line; a request for a group's name answers its description; any other request
 // fails. Every execute transaction is appended to the record file as one line, before it is
-// acknowledged, so that the test sees each command once its transaction has returned.
+// acknowledged, so that the test sees each command once its transaction has returned. A ShowGroup
+// of the group named by the third argument is recorded and refused, as by a shell that no longer
+// has that group.
 #include <windows.h>
 #include <ddeml.h>
 
@@ -26,6 +28,7 @@ HSZ service;
 std::vector<Group> groups;
 std::string groupNames;
 std::string recordPath;
+std::string refusedShow;  // "[ShowGroup(<name>," or empty
 
 void ReadGroups(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
@@ -67,6 +70,9 @@ HDDEDATA Execute(HDDEDATA data) {
     command.resize(strnlen(command.c_str(), command.size()));
     std::ofstream out(recordPath, std::ios::binary | std::ios::app);
     out << command << "\r\n";
+    out.close();
+    if (!refusedShow.empty() && command.compare(0, refusedShow.size(), refusedShow) == 0)
+        return reinterpret_cast<HDDEDATA>(static_cast<ULONG_PTR>(DDE_FNOTPROCESSED));
     return reinterpret_cast<HDDEDATA>(static_cast<ULONG_PTR>(DDE_FACK));
 }
 
@@ -82,9 +88,10 @@ HDDEDATA CALLBACK ServerCallback(UINT type, UINT format, HCONV, HSZ topic, HSZ i
 }  // namespace
 
 int main(int argc, char **argv) {
-    if (argc != 3) return 2;
+    if (argc != 3 && argc != 4) return 2;
     ReadGroups(argv[1]);
     recordPath = argv[2];
+    if (argc == 4) refusedShow = std::string("[ShowGroup(") + argv[3] + ",";
     if (DdeInitializeA(&instance, ServerCallback, APPCLASS_STANDARD | CBF_FAIL_POKES | CBF_FAIL_ADVISES |
                                                       CBF_SKIP_ALLNOTIFICATIONS, 0) != DMLERR_NO_ERROR)
         return 1;
