@@ -50,6 +50,7 @@ struct DriverState {
     char slots[SLOT_COUNT][SLOT_TEXT_SIZE];  // a longer text from the settings file is cut to 63
     char line[LONG_TEXT_SIZE];               // the status line being composed
     STARTUPINFOA startupInfo;                // the same for every external program
+    bool leftUndone;                         // a record could not be dealt with: the log stays
 };
 DriverState driver;
 
@@ -108,6 +109,7 @@ void Enter(const char *logPath) {
     driver.rules = RulesOf(wizardState.method, runState.rollback, readerResults.sectionCount);
     runState.rollback = driver.rules.rollback ? 1 : 0;
     driver.logPath = logPath;
+    driver.leftUndone = false;
     for (int slot = 0; slot < SLOT_COUNT; ++slot)
         LoadMessageText(runState.instance, kSlotMessages[slot], driver.slots[slot], SLOT_TEXT_SIZE);
     progressState.done = 0;
@@ -190,7 +192,7 @@ bool RestoreIniEdits() {
 
 void RestoreEditedFile(EditedFileItem *item, int32_t) {
     if (!IsEditedFileRestored(*item, driver.rules, FileExists(item->backupPath))) return;
-    RemoveOrRestoreFile(item->path, item->backupPath, true);
+    if (RemoveOrRestoreFile(item->path, item->backupPath, true) == FILE_NOT_RESTORED) driver.leftUndone = true;
 }
 
 bool RestoreEditedFiles() {
@@ -205,8 +207,11 @@ void UnregisterFile(FileItem *item) {
     if (Current(item->deviceIndex)) RemoveDeviceLine(item->path);
 }
 
+// Put back by an earlier run that could not cut the log: its counter was lowered then.
+bool RestoredBefore(const FileItem &item) { return IsRestoredBefore(item, driver.rules, FileExists); }
+
 void PreparePrivateFile(FileItem *item, int32_t) {
-    if (!IsPrivateFilePrepared(*item, driver.rules)) return;
+    if (!IsPrivateFilePrepared(*item, driver.rules) || RestoredBefore(*item)) return;
     int outcome = Current(item->sharedCountIndex) ? CheckSharedFile(item->path) : SHARED_FILE_NOT_COUNTED;
     SettleSharedOutcome(*item, outcome, driver.rules, false);
     if (outcome != SHARED_FILE_KEEP) UnregisterFile(item);
@@ -219,7 +224,7 @@ bool PreparePrivateFiles() {
 }
 
 void PrepareSystemFile(FileItem *item, int32_t) {
-    if (!Current(item->copyIndex)) return;
+    if (!Current(item->copyIndex) || RestoredBefore(*item)) return;
     if (ChecksSystemSharedCounter(*item, driver.rules, runState.newShell != 0))
         SettleSharedOutcome(*item, CheckSharedFile(item->path), driver.rules, true);
     if (UnregistersSystemFile(*item, driver.rules)) UnregisterFile(item);
@@ -233,9 +238,10 @@ bool PrepareSystemFiles() {
 
 void RemoveListedFile(FileItem *item, bool systemFile) {
     if (!IsRemovedInPhase(*item, driver.rules, systemFile)) return;
-    // 0 only for a refused wildcard pattern over a protected directory: nothing was removed.
-    if (RemoveOrRestoreFile(item->path, item->backupPath, RestoreRequested(*item, driver.rules)))
-        ShowPath(systemFile ? SLOT_SYSTEM_FILE : SLOT_FILE, item->path);
+    // A refused wildcard pattern over a protected directory removed nothing.
+    int result = RemoveOrRestoreFile(item->path, item->backupPath, RestoreRequested(*item, driver.rules));
+    if (result == FILE_NOT_RESTORED) driver.leftUndone = true;  // a later run can still put it back
+    if (result == FILE_DONE) ShowPath(systemFile ? SLOT_SYSTEM_FILE : SLOT_FILE, item->path);
 }
 
 void RemovePrivateFile(FileItem *item, int32_t) { RemoveListedFile(item, false); }
@@ -277,7 +283,8 @@ void CutLog(int32_t length) {
 }
 
 bool SettleLog() {
-    switch (LogOutcomeOf(driver.rules, Cancelled(), readerResults.lastSectionOffset)) {
+    // A record left undone keeps the log as a cancel does, for a later run to finish.
+    switch (LogOutcomeOf(driver.rules, Cancelled() || driver.leftUndone, readerResults.lastSectionOffset)) {
     case LOG_REMOVE: RemoveFile(driver.logPath); break;
     case LOG_CUT: CutLog(readerResults.lastSectionOffset); break;
     case LOG_KEEP: break;
