@@ -144,8 +144,9 @@ TEST_F(ReplaceWin, FileNotInUseIsCopiedBackAtOnce) {
     EXPECT_EQ(runState.restartNeeded, 0);
 }
 
-// A run stopped mid-copy left part of a copy beside the target (read-only, as the backup is): the
-// run started again writes over it, and nothing stays beside the restored file.
+// A run stopped mid-copy left part of a copy beside the target: the run started again stages under
+// the same name, so nothing stays beside the restored file. (The copy is read-only, as the backup
+// is; Windows would refuse to copy over it, Wine does not.)
 TEST_F(ReplaceWin, CopyLeftByAStoppedRunIsWrittenOver) {
     std::string target = Make("left.dll", "installed");
     std::string backup = Make("left.bak", "original");

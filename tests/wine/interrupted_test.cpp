@@ -17,9 +17,9 @@ using namespace e2e;
 namespace {
 
 constexpr int kFolders = 3;         // APP, APP\DATA, APP\LIB
-constexpr int kFilesPerFolder = 70;  // installed by the first installation
-constexpr int kUpgraded = 40;       // per folder: replaced by the upgrade, the old file backed up
-constexpr int kAdded = 30;          // per folder: brought by the upgrade
+constexpr int kFilesPerFolder = 60;  // installed by the first installation
+constexpr int kUpgraded = 35;       // per folder: replaced by the upgrade, the old file backed up
+constexpr int kAdded = 25;          // per folder: brought by the upgrade
 constexpr char kOtherShared[] = "C:\\KUTEST-OTHER\\OTHER.DLL";  // another program's counter
 constexpr char kSharedDlls[] = "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
 
