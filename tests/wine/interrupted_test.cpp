@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,10 @@ constexpr int kFolders = 3;         // APP, APP\DATA, APP\LIB
 constexpr int kFilesPerFolder = 60;  // installed by the first installation
 constexpr int kUpgraded = 35;       // per folder: replaced by the upgrade, the old file backed up
 constexpr int kAdded = 25;          // per folder: brought by the upgrade
-constexpr char kOtherShared[] = "C:\\KUTEST-OTHER\\OTHER.DLL";  // another program's counter
+// Another program's counter, which no run may touch. The product's own files have none: their
+// counters are lowered in one phase before any file goes, and a run stopped after that phase lowers
+// them again when started again.
+constexpr char kOtherShared[] = "C:\\KUTEST-OTHER\\OTHER.DLL";
 constexpr char kSharedDlls[] = "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
 
 enum Kind { UNINSTALL, ROLLBACK };
