@@ -22,6 +22,10 @@ int RemoveDirectoryEntry(const char *path);
 // .GID and .FTS companions the help system made beside it.
 void RemoveInstalledFile(const char *path);
 
+// RemoveHelpCompanions - for a help file (".HLP"), deletes the .GID and .FTS files the help system
+// made beside it; a missing companion is fine.
+void RemoveHelpCompanions(const char *path);
+
 // RemoveMatchingFiles - removes every file (not folder) that the wildcard pattern matches. Returns
 // 0, removing nothing, when the pattern is refused: a pattern for every entry ("*.*", "*") over a
 // protected directory (short, or the Windows or system directory in any written form) or a

@@ -101,6 +101,10 @@ static void RemoveHelpCompanion(const char *path, size_t length, const char *ext
 
 void RemoveInstalledFile(const char *path) {
     RemoveFileEvenReadOnly(path);
+    RemoveHelpCompanions(path);
+}
+
+void RemoveHelpCompanions(const char *path) {
     size_t length = strlen(path);
     if (length > 4 && EqualsNoCase(path + length - 4, ".HLP")) {
         RemoveHelpCompanion(path, length, ".GID");

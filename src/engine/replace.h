@@ -16,15 +16,21 @@ bool MakeReplacementNameWith(char *buffer, size_t size, const char *target, bool
 uint16_t ReplacementCounter();
 void SetReplacementCounter(uint16_t value);
 
-// CopyBack - puts the backup copy source back over target and deletes the backup; when target is
-// in use, stages the copy beside it and schedules the replacement for the next restart. The backup
-// is deleted only once the file is back or its replacement is scheduled; when the schedule fails,
-// the staged copy is removed, the backup stays and no restart is asked for.
-void CopyBack(const char *source, const char *target);
+// What a target's name is followed by in the name of the copy staged beside it (see CopyBack).
+constexpr char kStagedSuffix[] = ".~ku";
+
+// CopyBack - puts the backup copy source back over target and deletes the backup. The backup is
+// first copied beside target (target's name followed by kStagedSuffix), and target is replaced only
+// by that whole copy; when target is in use, the copy waits under a replacement name and the
+// replacement is scheduled for the next restart. Returns false when the backup could not be put
+// back (the copy failed, as on a full drive; a name did not fit or no replacement name was free;
+// the schedule failed): target and the backup then stay as they were, no staged copy is left and
+// no restart is asked for.
+bool CopyBack(const char *source, const char *target);
 
 // CopyBackWith - the same with the scheduling given; schedule returns false when it scheduled
 // nothing usable.
-void CopyBackWith(const char *source, const char *target, bool (*schedule)(const char *staged, const char *target));
+bool CopyBackWith(const char *source, const char *target, bool (*schedule)(const char *staged, const char *target));
 
 // DeleteAtRestart - asks the system to delete path during the next restart.
 void DeleteAtRestart(const char *path);

@@ -36,31 +36,59 @@ bool MakeReplacementName(char *buffer, size_t size, const char *target) {
     return MakeReplacementNameWith(buffer, size, target, FileExists);
 }
 
-void CopyBackWith(const char *source, const char *target, bool (*schedule)(const char *staged, const char *target)) {
-    if (CopyFileA(source, target, FALSE)) {
-        RemoveInstalledFile(source);
-        return;
-    }
-    char staged[TEXT_SIZE];
-    // No free name (or a path too long for one) is handled like a failed copy: nothing is
-    // scheduled and the backup stays where it is.
-    if (!MakeReplacementName(staged, sizeof staged, target) || !CopyFileA(source, staged, FALSE)) {
-        RemoveInstalledFile(target);
-        return;
-    }
-    // The backup is deleted only once the replacement is scheduled: until then it is the only way
-    // back. A schedule that failed is handled like a failed copy, and the staged copy, which nothing
-    // would move, goes.
-    if (!schedule(staged, target)) {
-        RemoveInstalledFile(staged);
-        RemoveInstalledFile(target);
-        return;
-    }
-    runState.restartNeeded = 1;
-    RemoveInstalledFile(source);
+// Moves the whole staged copy into target's place. A read-only target is made writable for the
+// move (the copy brings the backup's own attributes) and keeps its attributes when the move fails.
+static bool ReplaceWithStaged(const char *staged, const char *target) {
+    DWORD attributes = GetFileAttributesA(target);
+    bool readOnly = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+    if (readOnly) SetFileAttributesA(target, attributes & ~FILE_ATTRIBUTE_READONLY);
+    if (MoveFileExA(staged, target, MOVEFILE_REPLACE_EXISTING)) return true;
+    if (readOnly) SetFileAttributesA(target, attributes);
+    return false;
 }
 
-void CopyBack(const char *source, const char *target) { CopyBackWith(source, target, ScheduleReplacement); }
+// The name a backup is copied to beside its target before it takes the target's place: always the
+// same for a target, so that a run started again after one stopped mid-copy writes over what that
+// run left instead of leaving it beside the file. False when it does not fit.
+static bool MakeStagedName(char (&staged)[TEXT_SIZE], const char *target) {
+    return CopyText(staged, target) && AppendText(staged, kStagedSuffix);
+}
+
+// Leaves the staged copy for the next restart under a replacement name; false when nothing usable
+// is scheduled, the copy then gone.
+static bool StageForRestart(const char *staged, const char *target,
+                            bool (*schedule)(const char *staged, const char *target)) {
+    char replacement[TEXT_SIZE];
+    if (MakeReplacementName(replacement, sizeof replacement, target) && MoveFileA(staged, replacement)) {
+        if (schedule(replacement, target)) return true;
+        RemoveInstalledFile(replacement);  // nothing would move it
+        return false;
+    }
+    RemoveInstalledFile(staged);
+    return false;
+}
+
+bool CopyBackWith(const char *source, const char *target, bool (*schedule)(const char *staged, const char *target)) {
+    char staged[TEXT_SIZE];
+    if (!MakeStagedName(staged, target)) return false;  // a path too long leaves everything as it was
+    RemoveFileEvenReadOnly(staged);  // left by a run stopped mid-copy; none is fine
+    // Copied beside the target first: a copy that stops short (a full drive) must never take the
+    // installed file's place, and the part it wrote goes.
+    if (!CopyFileA(source, staged, FALSE)) {
+        RemoveFileEvenReadOnly(staged);
+        return false;
+    }
+    if (!ReplaceWithStaged(staged, target)) {
+        // In use: the copy waits for the restart. The backup is deleted only once the replacement is
+        // scheduled: until then it is the only way back.
+        if (!StageForRestart(staged, target, schedule)) return false;
+        runState.restartNeeded = 1;
+    }
+    RemoveInstalledFile(source);
+    return true;
+}
+
+bool CopyBack(const char *source, const char *target) { return CopyBackWith(source, target, ScheduleReplacement); }
 
 // The path of WININIT.INI in the Windows directory; false when it does not fit.
 static bool WininitPath(char (&path)[TEXT_SIZE]) {

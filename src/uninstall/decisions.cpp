@@ -32,6 +32,10 @@ bool IsToBeRestored(const FileItem &item, const DriverRules &rules) {
     return rules.rollback && item.backupIndex == rules.threshold && item.backupPath[0] != '\0';
 }
 
+bool IsRestoredBefore(const FileItem &item, const DriverRules &rules, bool (*exists)(const char *path)) {
+    return IsToBeRestored(item, rules) && !exists(item.backupPath);
+}
+
 bool IsMarkedForRemoval(const FileItem &item, const DriverRules &rules) {
     if (item.selected) return true;
     return IsAutomatic(rules) && (item.removeByDefault || (rules.rollback && item.backupPath[0] != '\0'));

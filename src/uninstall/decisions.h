@@ -29,6 +29,12 @@ bool IsActedOn(const DriverRules &rules, int32_t selected, InstallIndex index);
 // puts it back.
 bool IsToBeRestored(const FileItem &item, const DriverRules &rules);
 
+// IsRestoredBefore - whether a file a rollback restores was put back already: its backup, which
+// putting it back deletes, is no longer on disk (exists is asked only for such a file). An earlier
+// run stopped before it could cut the log did so; the file then stays as it is and its counter,
+// lowered by that run, is not lowered again.
+bool IsRestoredBefore(const FileItem &item, const DriverRules &rules, bool (*exists)(const char *path));
+
 // IsMarkedForRemoval - whether a private file goes through the shared counter check: selected, or
 // in automatic mode removed by default or backed up for a rollback.
 bool IsMarkedForRemoval(const FileItem &item, const DriverRules &rules);

@@ -50,7 +50,7 @@ struct DriverState {
     char slots[SLOT_COUNT][SLOT_TEXT_SIZE];  // a longer text from the settings file is cut to 63
     char line[LONG_TEXT_SIZE];               // the status line being composed
     STARTUPINFOA startupInfo;                // the same for every external program
-    bool iniEntryLeftUndone;                 // an INI entry could not be written back: the log stays
+    bool leftUndone;                         // a record could not be dealt with: the log stays
 };
 DriverState driver;
 
@@ -109,13 +109,14 @@ void Enter(const char *logPath) {
     driver.rules = RulesOf(wizardState.method, runState.rollback, readerResults.sectionCount);
     runState.rollback = driver.rules.rollback ? 1 : 0;
     driver.logPath = logPath;
+    driver.leftUndone = false;
     for (int slot = 0; slot < SLOT_COUNT; ++slot)
         LoadMessageText(runState.instance, kSlotMessages[slot], driver.slots[slot], SLOT_TEXT_SIZE);
     progressState.done = 0;
     progressState.total = ProgressTotalOf(CountedLists{
         ServiceList.count, IniEditList.count, IniFileList.count, IconList.count, DirectoryList.count,
         RegEditList.count, RegTreeList.count, SystemFileList.count, RegKeyList.count, PrivateFileList.count});
-    driver.iniEntryLeftUndone = false;
+    driver.leftUndone = false;
     ZeroMemory(&driver.startupInfo, sizeof driver.startupInfo);
     driver.startupInfo.cb = sizeof driver.startupInfo;
 }
@@ -190,7 +191,7 @@ void RestoreIniEdit(IniEditItem *item, int32_t) {
     ShowText(SLOT_INI_EDIT, item->file);
     // The file was just seen: a vanished one is fine. An entry left undone keeps the log, so that a
     // later run can write it back.
-    if (RestoreIniEntry(item, driver.rules.rollback) == INI_LEFT_UNDONE) driver.iniEntryLeftUndone = true;
+    if (RestoreIniEntry(item, driver.rules.rollback) == INI_LEFT_UNDONE) driver.leftUndone = true;
 }
 
 bool RestoreIniEdits() {
@@ -202,7 +203,7 @@ bool RestoreIniEdits() {
 
 void RestoreEditedFile(EditedFileItem *item, int32_t) {
     if (!IsEditedFileRestored(*item, driver.rules, FileExists(item->backupPath))) return;
-    RemoveOrRestoreFile(item->path, item->backupPath, true);
+    if (RemoveOrRestoreFile(item->path, item->backupPath, true) == FILE_NOT_RESTORED) driver.leftUndone = true;
 }
 
 bool RestoreEditedFiles() {
@@ -217,8 +218,11 @@ void UnregisterFile(FileItem *item) {
     if (Current(item->deviceIndex)) RemoveDeviceLine(item->path);
 }
 
+// Put back by an earlier run that could not cut the log: its counter was lowered then.
+bool RestoredBefore(const FileItem &item) { return IsRestoredBefore(item, driver.rules, FileExists); }
+
 void PreparePrivateFile(FileItem *item, int32_t) {
-    if (!IsPrivateFilePrepared(*item, driver.rules)) return;
+    if (!IsPrivateFilePrepared(*item, driver.rules) || RestoredBefore(*item)) return;
     int outcome = Current(item->sharedCountIndex) ? CheckSharedFile(item->path) : SHARED_FILE_NOT_COUNTED;
     SettleSharedOutcome(*item, outcome, driver.rules, false);
     if (outcome != SHARED_FILE_KEEP) UnregisterFile(item);
@@ -231,7 +235,7 @@ bool PreparePrivateFiles() {
 }
 
 void PrepareSystemFile(FileItem *item, int32_t) {
-    if (!Current(item->copyIndex)) return;
+    if (!Current(item->copyIndex) || RestoredBefore(*item)) return;
     if (ChecksSystemSharedCounter(*item, driver.rules, runState.newShell != 0))
         SettleSharedOutcome(*item, CheckSharedFile(item->path), driver.rules, true);
     if (UnregistersSystemFile(*item, driver.rules)) UnregisterFile(item);
@@ -245,9 +249,10 @@ bool PrepareSystemFiles() {
 
 void RemoveListedFile(FileItem *item, bool systemFile) {
     if (!IsRemovedInPhase(*item, driver.rules, systemFile)) return;
-    // 0 only for a refused wildcard pattern over a protected directory: nothing was removed.
-    if (RemoveOrRestoreFile(item->path, item->backupPath, RestoreRequested(*item, driver.rules)))
-        ShowPath(systemFile ? SLOT_SYSTEM_FILE : SLOT_FILE, item->path);
+    // A refused wildcard pattern over a protected directory removed nothing.
+    int result = RemoveOrRestoreFile(item->path, item->backupPath, RestoreRequested(*item, driver.rules));
+    if (result == FILE_NOT_RESTORED) driver.leftUndone = true;  // a later run can still put it back
+    if (result == FILE_DONE) ShowPath(systemFile ? SLOT_SYSTEM_FILE : SLOT_FILE, item->path);
 }
 
 void RemovePrivateFile(FileItem *item, int32_t) { RemoveListedFile(item, false); }
@@ -289,8 +294,8 @@ void CutLog(int32_t length) {
 }
 
 bool SettleLog() {
-    if (driver.iniEntryLeftUndone) return true;  // neither deleted nor cut: its records are still needed
-    switch (LogOutcomeOf(driver.rules, Cancelled(), readerResults.lastSectionOffset)) {
+    // A record left undone keeps the log as a cancel does, for a later run to finish.
+    switch (LogOutcomeOf(driver.rules, Cancelled() || driver.leftUndone, readerResults.lastSectionOffset)) {
     case LOG_REMOVE: RemoveFile(driver.logPath); break;
     case LOG_CUT: CutLog(readerResults.lastSectionOffset); break;
     case LOG_KEEP: break;

@@ -165,6 +165,36 @@ TEST(DriverRules, RegistrationAndEditedFilesInARollback) {
     EXPECT_FALSE(IsEditedFileRestored(edited, kRollback3, true)) << "earlier section";
 }
 
+namespace {
+int existsAsked;
+bool BackupThere(const char *) { return ++existsAsked, true; }
+bool BackupGone(const char *) { return ++existsAsked, false; }
+}  // namespace
+
+// A file whose backup a rollback puts back was restored already when that backup is gone; the disk
+// is asked only about such a file.
+TEST(DriverRules, RestoredBeforeWhenTheBackupIsGone) {
+    const struct {
+        const char *context;
+        FileItem item;
+        DriverRules rules;
+        bool (*exists)(const char *);
+        bool restoredBefore;
+        int asked;
+    } rows[] = {
+        {"backup gone", File(0, 0, 3, 3, "C:\\B\\A.DLL"), kRollback3, BackupGone, true, 1},
+        {"backup there", File(0, 0, 3, 3, "C:\\B\\A.DLL"), kRollback3, BackupThere, false, 1},
+        {"backup of an earlier section", File(0, 0, 3, 2, "C:\\B\\A.DLL"), kRollback3, BackupGone, false, 0},
+        {"no backup named", File(0, 0, 3, 3, ""), kRollback3, BackupGone, false, 0},
+        {"no rollback", File(1, 0, 1, 1, "C:\\B\\A.DLL"), kAutomatic, BackupGone, false, 0},
+    };
+    for (const auto &row : rows) {
+        existsAsked = 0;
+        EXPECT_EQ(IsRestoredBefore(row.item, row.rules, row.exists), row.restoredBefore) << row.context;
+        EXPECT_EQ(existsAsked, row.asked) << row.context;
+    }
+}
+
 TEST(DriverRules, DirectoriesFullOrEmptyAndTheirPaths) {
     DirectoryItem tree = {};
     tree.treeIndex = 1;

@@ -10,7 +10,9 @@
 #include "engine_sandbox.h"
 #include "helper_process.h"
 #include "system_lock.h"
+#include "log/reader.h"
 #include "base/text.h"
+#include "engine/replace.h"
 #include "log/model.h"
 #include "test_folder.h"
 #include "ui/pages.h"
@@ -64,6 +66,14 @@ public:
         item->backupIndex = backupIndex ? backupIndex : copy;
         return item;
     }
+    FileItem *SystemFile(const std::string &path, InstallIndex copy, const std::string &backup) {
+        FileItem *item = AppendItem(SystemFileList);
+        CopyText(item->path, path);
+        CopyText(item->backupPath, backup);
+        item->copyIndex = copy;
+        item->backupIndex = copy;
+        return item;
+    }
     DirectoryItem *Directory(const std::string &path, InstallIndex index) {
         DirectoryItem *item = AppendItem(DirectoryList);
         CopyText(item->path, path + "\\");
@@ -74,6 +84,96 @@ public:
 private:
     RunState saved_;
     WizardState savedWizard_;
+};
+
+// A file held open without sharing, as another program holds it, until scope end.
+struct HeldOpen {
+    HANDLE handle;
+    explicit HeldOpen(const std::string &path)
+        : handle(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr)) {}
+    ~HeldOpen() { Release(); }
+    void Release() {
+        if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+        handle = INVALID_HANDLE_VALUE;
+    }
+};
+
+// The SharedDLLs counter of one file, removed at scope end.
+struct SharedCount {
+    std::string path;
+    SharedCount(const std::string &file, DWORD count) : path(file) {
+        HKEY key;
+        if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kSharedDllsKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr))
+            return;
+        RegSetValueExA(key, path.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE *>(&count), sizeof count);
+        RegCloseKey(key);
+    }
+    ~SharedCount() {
+        HKEY key;
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSharedDllsKey, 0, KEY_ALL_ACCESS, &key)) return;
+        RegDeleteValueA(key, path.c_str());
+        RegCloseKey(key);
+    }
+    DWORD Count() const {
+        DWORD count = 0, size = sizeof count;
+        HKEY key;
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSharedDllsKey, 0, KEY_QUERY_VALUE, &key)) return 0;
+        if (RegQueryValueExA(key, path.c_str(), nullptr, nullptr, reinterpret_cast<BYTE *>(&count), &size)) count = 0;
+        RegCloseKey(key);
+        return count;
+    }
+};
+
+// The names of the staged and replacement copies (~QXU*.TMP) left in a folder.
+std::string StagedCopiesIn(const std::string &folder) {
+    std::string names;
+    for (std::string pattern : {std::string("*") + kStagedSuffix, std::string("~QXU*.TMP")}) {
+        WIN32_FIND_DATAA found;
+        HANDLE search = FindFirstFileA((folder + pattern).c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE) continue;
+        do names += std::string(found.cFileName) + " ";
+        while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
+    return names;
+}
+
+DWORD SizeOf(const std::string &path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    return GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) ? data.nFileSizeLow : 0;
+}
+
+bool Write(const std::string &path, const std::string &bytes) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) && written == bytes.size();
+    CloseHandle(file);
+    return ok;
+}
+
+// A two-section log in dir (ending with a backslash) whose rollback puts back R.DLL (private,
+// counted as shared) and S.DLL (system) and removes NEW.DAT, which only the upgrade brought.
+struct UpgradeRollback {
+    const std::string dir;
+    const std::string first = "***  one\r\nTitle: T\r\n";
+    explicit UpgradeRollback(const std::string &folder) : dir(folder) {}
+    std::string Path(const char *name) const { return dir + name; }
+    // R.BAK is made unless it is there already.
+    bool Install() const {
+        return Write(Path("INSTALL.LOG"), first + "***  two\r\nTitle: T\r\n") && Write(Path("R.DLL"), "v2") &&
+               (Exists(Path("R.BAK")) || Write(Path("R.BAK"), "v1")) && Write(Path("S.DLL"), "s2") &&
+               Write(Path("S.BAK"), "s1") && Write(Path("NEW.DAT"), "2");
+    }
+    // The records of the log, in a run of their own.
+    void Records(DriverRun &run) const {
+        readerResults.lastSectionOffset = static_cast<int32_t>(first.size());
+        FileItem *r = run.PrivateFile(Path("R.DLL"), 2, Path("R.BAK"), 2);
+        r->removeByDefault = 0;
+        r->sharedCountIndex = 2;
+        run.SystemFile(Path("S.DLL"), 2, Path("S.BAK"));
+        run.PrivateFile(Path("NEW.DAT"), 2);
+    }
 };
 
 }  // namespace
@@ -248,4 +348,84 @@ TEST(UninstallDriver, IniEntryLeftUndoneKeepsTheLog) {
         EXPECT_EQ(Read(folder.Path("APP.INI")), before) << "rollback " << rollback;
         EXPECT_EQ(Read(folder.Path("INSTALL.LOG")), log) << "rollback " << rollback;
     }
+// A rollback that could not cut its log (held by another program here; a kill before the cut does
+// the same) has put the files back and deleted their backups. Run again, it leaves those files as
+// they are (removing them first would leave nothing) and does not lower their counters a second time.
+TEST(UninstallDriver, RollbackRunAgainKeepsWhatTheFirstRunPutBack) {
+    TestFolder folder("DriverRollbackAgain");
+    UpgradeRollback product(folder.Path(""));
+    ASSERT_TRUE(product.Install());
+    SharedCount counter(folder.Path("R.DLL"), 3);
+    {
+        DriverRun run(METHOD_AUTOMATIC, 1, 2);
+        runState.newShell = 1;
+        product.Records(run);
+        HeldOpen log(folder.Path("INSTALL.LOG"));
+        ASSERT_NE(log.handle, INVALID_HANDLE_VALUE) << GetLastError();
+        PerformUninstall(folder.Path("INSTALL.LOG").c_str());
+    }
+    ASSERT_EQ(Read(folder.Path("R.DLL")), "v1");
+    ASSERT_EQ(Read(folder.Path("S.DLL")), "s1");
+    ASSERT_FALSE(Exists(folder.Path("R.BAK")) || Exists(folder.Path("S.BAK")));
+    ASSERT_EQ(counter.Count(), 2u);
+    ASSERT_EQ(Read(folder.Path("INSTALL.LOG")).size(), product.first.size() + 20) << "the log was cut";
+
+    DriverRun again(METHOD_AUTOMATIC, 1, 2);
+    runState.newShell = 1;
+    product.Records(again);
+    PerformUninstall(folder.Path("INSTALL.LOG").c_str());
+    EXPECT_EQ(Read(folder.Path("R.DLL")), "v1") << "a file put back was removed again";
+    EXPECT_EQ(Read(folder.Path("S.DLL")), "s1") << "a system file put back was removed again";
+    EXPECT_EQ(counter.Count(), 2u) << "the counter was lowered a second time";
+    EXPECT_FALSE(Exists(folder.Path("NEW.DAT")));
+    EXPECT_EQ(Read(folder.Path("INSTALL.LOG")), product.first);
+}
+
+// A backup that cannot be copied back (held open here; a full drive in FullDrive below): the
+// installed file and its backup stay, no staged copy is left, the other records are dealt with, and
+// the log is not cut, so that a later run can still put the file back.
+TEST(UninstallDriver, BackupThatCannotBeCopiedKeepsTheFileAndTheLog) {
+    TestFolder folder("DriverRollbackCopyFails");
+    UpgradeRollback product(folder.Path(""));
+    ASSERT_TRUE(product.Install());
+    const std::string log = Read(folder.Path("INSTALL.LOG"));
+    DriverRun run(METHOD_AUTOMATIC, 1, 2);
+    product.Records(run);
+    {
+        HeldOpen backup(folder.Path("R.BAK"));
+        ASSERT_NE(backup.handle, INVALID_HANDLE_VALUE) << GetLastError();
+        PerformUninstall(folder.Path("INSTALL.LOG").c_str());
+    }
+    EXPECT_EQ(Read(folder.Path("R.DLL")), "v2") << "the installed file must stay";
+    EXPECT_EQ(Read(folder.Path("R.BAK")), "v1") << "the backup must stay";
+    EXPECT_EQ(StagedCopiesIn(folder.Path("")), "") << "staged copies left";
+    EXPECT_EQ(Read(folder.Path("S.DLL")), "s1") << "the other backup is put back";
+    EXPECT_FALSE(Exists(folder.Path("NEW.DAT")));
+    EXPECT_EQ(Read(folder.Path("INSTALL.LOG")), log) << "the log was cut with a file not put back";
+}
+
+// A drive that fills up part-way through the copy of a backup. helpers/full_drive.sh runs this under
+// a file size limit, past which every write fails as on a full drive, and names in KU_FULL_DRIVE a
+// folder where it made R.BAK, a backup bigger than the limit.
+TEST(FullDrive, RollbackKeepsTheInstalledFileTheBackupAndTheLog) {
+    char dir[MAX_PATH];
+    DWORD n = GetEnvironmentVariableA("KU_FULL_DRIVE", dir, sizeof dir);
+    if (n == 0 || n >= sizeof dir) GTEST_SKIP() << "runs under helpers/full_drive.sh";
+    UpgradeRollback product(std::string(dir) + "\\");
+    const std::string probe = product.Path("PROBE.DAT");
+    bool limited = !Write(probe, std::string(3 << 20, 'p'));
+    DeleteFileA(probe.c_str());
+    ASSERT_TRUE(limited) << "a 3 MB file could be written: no file size limit in effect";
+    const DWORD backupSize = SizeOf(product.Path("R.BAK"));
+    ASSERT_GE(backupSize, 3u << 20) << "no backup bigger than the limit";
+    ASSERT_TRUE(product.Install());
+    const std::string log = Read(product.Path("INSTALL.LOG"));
+    DriverRun run(METHOD_AUTOMATIC, 1, 2);
+    product.Records(run);
+    PerformUninstall(product.Path("INSTALL.LOG").c_str());
+    EXPECT_EQ(Read(product.Path("R.DLL")), "v2") << "the installed file must stay";
+    EXPECT_EQ(SizeOf(product.Path("R.BAK")), backupSize) << "the backup must stay whole";
+    EXPECT_EQ(StagedCopiesIn(product.dir), "") << "the part-written copy stays";
+    EXPECT_EQ(Read(product.Path("S.DLL")), "s1") << "the small backup is put back";
+    EXPECT_EQ(Read(product.Path("INSTALL.LOG")), log) << "the log was cut with a file not put back";
 }

@@ -135,11 +135,27 @@ class ReplaceWin : public ::testing::Test {
 TEST_F(ReplaceWin, FileNotInUseIsCopiedBackAtOnce) {
     std::string target = Make("app.dll", "installed");
     std::string backup = Make("app.bak", "original");
-    CopyBack(backup.c_str(), target.c_str());
+    EXPECT_TRUE(CopyBack(backup.c_str(), target.c_str()));
     EXPECT_EQ(ReadFile(target), "original");
     EXPECT_FALSE(Exists(backup));
+    // The copy was staged beside the target, then moved in its place: no replacement name was made.
     EXPECT_EQ(ReplacementCounter(), 0) << "a replacement name was made";
+    EXPECT_FALSE(Exists(target + kStagedSuffix)) << "staged copy left";
     EXPECT_EQ(runState.restartNeeded, 0);
+}
+
+// A run stopped mid-copy left part of a copy beside the target: the run started again stages under
+// the same name, so nothing stays beside the restored file. (The copy is read-only, as the backup
+// is; Windows would refuse to copy over it, Wine does not.)
+TEST_F(ReplaceWin, CopyLeftByAStoppedRunIsWrittenOver) {
+    std::string target = Make("left.dll", "installed");
+    std::string backup = Make("left.bak", "original");
+    std::string left = Make(std::string("left.dll") + kStagedSuffix, "orig");
+    ASSERT_TRUE(SetFileAttributesA(left.c_str(), FILE_ATTRIBUTE_READONLY));
+    EXPECT_TRUE(CopyBack(backup.c_str(), target.c_str()));
+    EXPECT_EQ(ReadFile(target), "original");
+    EXPECT_FALSE(Exists(left)) << "the copy left by the stopped run stays";
+    EXPECT_FALSE(Exists(backup));
 }
 
 TEST_F(ReplaceWin, RestoreThroughRemoveOrRestoreFile) {

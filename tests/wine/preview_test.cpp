@@ -287,3 +287,24 @@ TEST(Preview, RollbackSaysWhatTheSilentRollbackDoes) {
     EXPECT_EQ(ReadTextFile(product.At("APP\\APP.EXE")), "program");
     EXPECT_EQ(RegText(HKEY_CURRENT_USER, product.regKey + "\\Shared", "Owner"), "App");
 }
+
+// A rollback run again after one that could not cut its log: the program, whose backup is gone, was
+// put back by that run. The preview keeps it, and so does the rollback.
+TEST(Preview, RollbackKeepsAFileAnEarlierRunPutBack) {
+    Sandbox box;
+    PreviewProduct product(box, "RollbackAgain");
+    ASSERT_TRUE(product.First() && product.Upgrade() && product.install.Save());
+    ASSERT_TRUE(CopyFileA(product.At("APP\\APP.BAK").c_str(), product.At("APP\\APP.EXE").c_str(), FALSE) &&
+                DeleteFileA(product.At("APP\\APP.BAK").c_str()));
+
+    Previewed previewed = PreviewAndCheckNothingChanged("--rollback", product);
+    std::map<std::string, std::string> items = ByItem(previewed.said);
+    SCOPED_TRACE(previewed.text);
+    EXPECT_EQ(items[product.At("APP\\APP.EXE")], "keep");
+    EXPECT_NE(previewed.text.find("APP.EXE (put back by an earlier run: its backup is gone)"), std::string::npos);
+    EXPECT_EQ(items[product.At("APP\\NEW.DLL")], "remove file");
+
+    RunSilent(box, "/S /R " + product.install.LogPath());
+    ExpectMachineAsSaid(previewed.said, product, previewed.backups);
+    EXPECT_EQ(ReadTextFile(product.At("APP\\APP.EXE")), "program");
+}

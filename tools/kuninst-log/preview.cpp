@@ -177,7 +177,7 @@ void PreviewPrivateCounters() {
     Heading(8, "private files: shared counters, unregistration, device lines");
     for (int32_t i = PrivateFileList.count - 1; i >= 0; i--) {
         FileItem &item = *PrivateFileList.items[i];
-        if (IsPrivateFilePrepared(item, preview.rules))
+        if (IsPrivateFilePrepared(item, preview.rules) && !IsRestoredBefore(item, preview.rules, FileExists))
             SettleCounter(item, Current(item.sharedCountIndex), false);  // counted by a current section
     }
 }
@@ -186,7 +186,7 @@ void PreviewSystemCounters() {
     Heading(9, "system files: shared counters, unregistration, device lines");
     for (int32_t i = SystemFileList.count - 1; i >= 0; i--) {
         FileItem &item = *SystemFileList.items[i];
-        if (!Current(item.copyIndex)) continue;
+        if (!Current(item.copyIndex) || IsRestoredBefore(item, preview.rules, FileExists)) continue;
         SettleCounter(item, ChecksSystemSharedCounter(item, preview.rules, runState.newShell != 0), true);
         if (UnregistersSystemFile(item, preview.rules)) PreviewUnregistration(item);
     }
@@ -221,6 +221,8 @@ void PreviewFiles(int number, ItemList<FileItem> &list, bool systemFile) {
             Line("keep", item.path, WhyFileStays(item, systemFile));
         } else if (strchr(item.path, '*') || strchr(item.path, '?')) {
             Line("remove files matching", item.path, "none when \"*.*\" stands over a protected folder");
+        } else if (IsRestoredBefore(item, preview.rules, FileExists)) {
+            Line("keep", item.path, "put back by an earlier run: its backup is gone");
         } else if (RestoreRequested(item, preview.rules) && item.backupPath[0]) {
             Line("restore file", std::string(item.path) + " from " + item.backupPath,
                  IsFileInUse(item.path) ? "in use now: put back at the next restart" : "");

@@ -1,0 +1,211 @@
+// A silent uninstall and a silent rollback killed part-way and started again with the same command
+// end where an uninterrupted run ends: the machine is the same, item by item. The product has a few
+// hundred files, so that the run (10 ms after each status line) lasts a few seconds; the kill comes
+// when a given share of the files has gone, watched on the disk.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "driver.h"
+#include "machine.h"
+#include "product.h"
+
+using namespace e2e;
+
+namespace {
+
+constexpr int kFolders = 3;         // APP, APP\DATA, APP\LIB
+constexpr int kFilesPerFolder = 60;  // installed by the first installation
+constexpr int kUpgraded = 35;       // per folder: replaced by the upgrade, the old file backed up
+constexpr int kAdded = 25;          // per folder: brought by the upgrade
+// Another program's counter, which no run may touch. The product's own files have none: their
+// counters are lowered in one phase before any file goes, and a run stopped after that phase lowers
+// them again when started again.
+constexpr char kOtherShared[] = "C:\\KUTEST-OTHER\\OTHER.DLL";
+constexpr char kSharedDlls[] = "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
+
+enum Kind { UNINSTALL, ROLLBACK };
+
+const char *const kSubfolders[kFolders] = {"", "DATA\\", "LIB\\"};
+
+std::string Numbered(const char *prefix, int n) {
+    char name[16];
+    snprintf(name, sizeof name, "%s%03d.DAT", prefix, n);
+    return name;
+}
+
+// Files in a folder (not below it) whose names match the pattern.
+int FilesIn(const std::string &folder, const char *pattern) {
+    int count = 0;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "\\" + pattern).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return 0;
+    do
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) count++;
+    while (FindNextFileA(search, &found));
+    FindClose(search);
+    return count;
+}
+
+// The product: its files in three folders, a created and a changed INI entry, a created and a
+// changed registry value; for a rollback, an upgrade that replaced files (backups in BACKUP) and
+// brought new ones (in NEW folders), and changed the entry and the value again.
+struct Product {
+    const Sandbox &box;
+    Kind kind;
+    std::string regKey;
+
+    Product(const Sandbox &sandbox, Kind k, const std::string &name)
+        : box(sandbox), kind(k), regKey("Software\\KorvelInterruptedTest\\" + name) {}
+    ~Product() { Clear(); }
+
+    std::string At(const std::string &relative) const { return box.Path(relative); }
+    std::string Command() const { return (kind == ROLLBACK ? "/S /R " : "/S ") + At("APP\\INSTALL.LOG"); }
+
+    MachineScope Scope() const {
+        MachineScope scope;
+        scope.folders = {At("APP"), At("BACKUP")};
+        scope.iniFiles = {At("SHARED.INI")};
+        scope.regKeys = {{HKEY_CURRENT_USER, regKey}};
+        scope.sharedFiles = {kOtherShared};
+        return scope;
+    }
+
+    void Clear() {
+        RemoveTree(At("APP"));
+        RemoveTree(At("BACKUP"));
+        DeleteFileA(At("SHARED.INI").c_str());
+        RemoveRegTree(HKEY_CURRENT_USER, regKey);
+        HKEY key;
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSharedDlls, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
+            RegDeleteValueA(key, kOtherShared);
+            RegCloseKey(key);
+        }
+    }
+
+    // What the machine held before, then the installations, recorded in the log.
+    bool Install() {
+        Clear();
+        DWORD count = 2;
+        ProductInstall install(At("APP\\INSTALL.LOG"), "Korvel Interrupted Test Installation");
+        if (!WriteTextFile(At("SHARED.INI"), "[Shared]\r\nOwner=Nobody\r\nOther=user's\r\n") ||
+            !SetRegText(HKEY_CURRENT_USER, regKey + "\\Shared", "Owner", "Nobody") ||
+            !SetRegData(HKEY_LOCAL_MACHINE, kSharedDlls, kOtherShared, REG_DWORD,
+                        std::string(reinterpret_cast<const char *>(&count), sizeof count)) ||
+            !FirstInstallation(install))
+            return false;
+        if (kind == ROLLBACK && !Upgrade(install)) return false;
+        return install.Save() && WriteTextFile(At("APP\\NOTES.TXT"), "the user's notes");
+    }
+
+    bool FirstInstallation(ProductInstall &install) {
+        for (const char *sub : kSubfolders) {
+            if (!install.MakeDir(At("APP\\" + std::string(sub)))) return false;
+            for (int n = 0; n < kFilesPerFolder; n++)
+                if (!install.CopyFile(At("APP\\" + std::string(sub) + Numbered("F", n)), "first " + std::to_string(n)))
+                    return false;
+        }
+        return install.NewIni(At("APP\\APP.INI"), "Options", "Colour", "Blue") &&
+               install.ChangeIni(At("SHARED.INI"), "Shared", "Owner", "App", "Nobody") &&
+               install.NewRegValue(HKEY_CURRENT_USER, regKey + "\\App", "Version", "1.0") &&
+               install.ChangeRegValue(HKEY_CURRENT_USER, regKey + "\\Shared", "Owner", "App", "Nobody");
+    }
+
+    bool Upgrade(ProductInstall &install) {
+        install.Section("Korvel Interrupted Test Installation");
+        for (int f = 0; f < kFolders; f++) {
+            std::string sub = kSubfolders[f];
+            std::string backups = "BACKUP\\" + std::to_string(f);
+            if (!CreateDirectoryA(At("BACKUP").c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return false;
+            if (!CreateDirectoryA(At(backups).c_str(), nullptr) || !install.MakeDir(At("APP\\" + sub + "NEW")))
+                return false;
+            for (int n = 0; n < kUpgraded; n++)
+                if (!install.CopyFile(At("APP\\" + sub + Numbered("F", n)), "second " + std::to_string(n),
+                                      At(backups + "\\" + Numbered("F", n))))
+                    return false;
+            for (int n = 0; n < kAdded; n++)
+                if (!install.CopyFile(At("APP\\" + sub + "NEW\\" + Numbered("N", n)), "added " + std::to_string(n)))
+                    return false;
+        }
+        return install.ChangeIni(At("SHARED.INI"), "Shared", "Owner", "App 2", "App") &&
+               install.ChangeRegValue(HKEY_CURRENT_USER, regKey + "\\Shared", "Owner", "App 2", "App");
+    }
+
+    // What the run still has to do with files: the product's files an uninstall removes; for a
+    // rollback the backups still to put back (each goes when its file is restored) and the
+    // upgrade's files still to remove.
+    int FilesToGo() const {
+        int count = 0;
+        for (int f = 0; f < kFolders; f++) {
+            std::string sub = kSubfolders[f];
+            if (kind == UNINSTALL) count += FilesIn(At("APP\\" + sub), "F*.DAT");
+            else count += FilesIn(At("BACKUP\\" + std::to_string(f)), "*") + FilesIn(At("APP\\" + sub + "NEW"), "*");
+        }
+        return count;
+    }
+};
+
+struct Case {
+    const char *name;
+    Kind kind;
+    int percentLeft;  // the kill comes once no more than this share of the files is left to go
+};
+
+class Interrupted : public ::testing::TestWithParam<Case> {};
+
+// Runs the command until it ends by itself.
+::testing::AssertionResult RunToEnd(const Sandbox &box, const std::string &command) {
+    UninstallRun run;
+    if (!run.Start(box, command)) return ::testing::AssertionFailure() << "does not start: " << GetLastError();
+    DWORD code = 99;
+    if (!run.process.WaitExit(UninstallRun::kExitMs, &code)) return ::testing::AssertionFailure() << "does not end";
+    if (code != 0) return ::testing::AssertionFailure() << "ended with " << code;
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
+TEST_P(Interrupted, RunAgainEndsAsAnUninterruptedRun) {
+    const Case &c = GetParam();
+    PendingOperationsGuard pending;  // each run leaves its temporary copy to the next restart
+    Sandbox box;
+    Product product(box, c.kind, c.name);
+    const std::string command = product.Command();
+
+    ASSERT_TRUE(product.Install());
+    const std::string logPath = product.At("APP\\INSTALL.LOG");
+    const std::string logText = ReadTextFile(logPath);  // its section lines hold the minute
+    const Listing installed = ListMachine(product.Scope());
+    const int total = product.FilesToGo();
+    ASSERT_TRUE(RunToEnd(box, command)) << "uninterrupted run";
+    const Listing expected = ListMachine(product.Scope());
+    ASSERT_EQ(product.FilesToGo(), 0) << "the uninterrupted run left files to go";
+
+    ASSERT_TRUE(product.Install() && WriteTextFile(logPath, logText));
+    ASSERT_EQ(ListMachine(product.Scope()), installed) << "the second installation differs";
+    {
+        UninstallRun run;
+        ASSERT_TRUE(run.Start(box, command));
+        const int left = total * c.percentLeft / 100;
+        ASSERT_TRUE(WaitUntil([&] { return product.FilesToGo() <= left; }))
+            << product.FilesToGo() << " of " << total << " files still to go";
+        ASSERT_TRUE(TerminateProcess(run.process.Handle(), 1));
+        ASSERT_TRUE(run.process.WaitExit(kWaitMs, nullptr));
+    }
+    const int leftAtKill = product.FilesToGo();
+    EXPECT_GT(leftAtKill, 0) << "the run ended before the kill";
+    EXPECT_LT(leftAtKill, total) << "killed before any file went";
+
+    ASSERT_TRUE(RunToEnd(box, command)) << "the run started again";
+    EXPECT_EQ(Changes(expected, ListMachine(product.Scope())), std::vector<std::string>())
+        << "killed with " << leftAtKill << " of " << total << " files to go";
+}
+
+INSTANTIATE_TEST_SUITE_P(KilledAndRunAgain, Interrupted,
+                         ::testing::Values(Case{"UninstallEarly", UNINSTALL, 90}, Case{"UninstallMiddle", UNINSTALL, 50},
+                                           Case{"UninstallLate", UNINSTALL, 10}, Case{"RollbackEarly", ROLLBACK, 90},
+                                           Case{"RollbackMiddle", ROLLBACK, 50}, Case{"RollbackLate", ROLLBACK, 10}),
+                         [](const ::testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
