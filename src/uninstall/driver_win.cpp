@@ -161,7 +161,9 @@ bool DeleteServices() {
 bool RemoveSubSystem() {
     if (!subSystem.name || !IsChosen(driver.rules, subSystem.selected)) return true;
     ShowText(SLOT_SUBSYSTEM, subSystem.name);
-    return RemoveDatabaseEngine() != 1;
+    if (RemoveDatabaseEngine() != 1) return true;
+    runState.recordLeftUndone = 1;  // nothing of the log was undone: it stays as it is
+    return false;
 }
 
 void DeleteIniFile(IniFileItem *item, int32_t) {
@@ -277,7 +279,7 @@ void CutLog(int32_t length) {
 }
 
 bool SettleLog() {
-    switch (LogOutcomeOf(driver.rules, Cancelled(), readerResults.lastSectionOffset)) {
+    switch (LogOutcomeOf(driver.rules, Cancelled(), readerResults.lastSectionOffset, runState.recordLeftUndone != 0)) {
     case LOG_REMOVE: RemoveFile(driver.logPath); break;
     case LOG_CUT: CutLog(readerResults.lastSectionOffset); break;
     case LOG_KEEP: break;
