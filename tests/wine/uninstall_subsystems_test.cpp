@@ -357,7 +357,7 @@ TEST(UninstallSubsystems, CancelDuringServicesStillRunsWhatCannotBeCancelled) {
     HWND question = WaitForMessageBox(run.process.Id());
     ASSERT_NE(question, nullptr);
     ASSERT_TRUE(AnswerMessageBox(question, IDYES));
-    ASSERT_TRUE(run.Exits());
+    ASSERT_TRUE(run.ExitsWith(EXIT_CANCELLED));
 
     std::string useCount = RegText(HKEY_LOCAL_MACHINE, engineKey, "UseCount");
     std::string calls = SelfRegCalls();
