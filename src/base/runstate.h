@@ -16,6 +16,11 @@ struct RunState {
     int32_t finished;        // the user pressed the final page's button
     int32_t restartNeeded;   // a replacement at restart was scheduled
     int32_t ownFileTouched;  // the uninstall asked to delete the program's own file
+    // A record the log names stayed undone: the reader could not take it (the log was read only in
+    // part), or its change failed or was given up. The log is then kept for a later run, never
+    // deleted or cut, and the run ends with the exit code for an incomplete job. Whoever leaves a
+    // record undone before the log is settled sets it; nothing clears it.
+    int32_t recordLeftUndone;
     volatile int32_t waitPending;  // a timed wait is in progress; WM_TIMER clears it
     char *ownProgramPath;    // TEXT_SIZE bytes, long form
     char *settingsPath;      // TEXT_SIZE bytes, the program path with INI for its last three characters

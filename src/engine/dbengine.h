@@ -4,7 +4,8 @@
 
 // RemoveDatabaseEngine - lowers the engine's "UseCount", or, at 1, removes its registration after
 // making sure its local server is not running (a prompt with Abort, Retry and Ignore while its
-// window exists). Returns 1 when the user chose Abort, so that the uninstall ends; 0 otherwise.
+// window exists; a silent run asks nothing and takes Abort). Returns 1 for Abort, so that the
+// uninstall ends; 0 otherwise.
 int RemoveDatabaseEngine();
 
 // UseCountFromValue - the number of users in the "UseCount" value read as type with size bytes of

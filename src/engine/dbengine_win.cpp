@@ -22,6 +22,9 @@ constexpr int32_t kLocalMachine = 2;  // root code of HKEY_LOCAL_MACHINE
 // the user chose Abort.
 bool ServerStoppedOrIgnored() {
     while (FindWindowA(kServerClass, nullptr)) {
+        // A silent run asks nobody: it leaves the engine as Abort does, and the log stays for a
+        // later run.
+        if (runState.silent) return false;
         char text[LONG_TEXT_SIZE];
         char caption[TEXT_SIZE];
         LoadMessageText(runState.instance, MSG_DATABASE_SERVER_RUNNING, text, sizeof text);

@@ -34,6 +34,7 @@ void ReadIniNewRecord(LogScan &scan) {
     char path[PATH_SIZE];
     bool whole = TakeValue(scan, keyword::iniFile, path);
     ConvertIfOem(scan, path);
+    if (whole && !IsAbsolutePath(path)) whole = LeaveOut(scan, kNotAbsolute);
     if (whole && !OnRemovableDrive(scan, path) && FileExists(path)) {
         Found<IniFileItem> found = FindOrAppend(IniFileList, [&path](const IniFileItem &item) {
             return EqualsNoCase(item.path, path);
@@ -76,6 +77,9 @@ void ReadIniFileRecord(LogScan &scan) {
     TakeValue(scan, keyword::iniFile, entry.file);
     ConvertIfOem(scan, entry.file);
     entry.index = CurrentSection();
+    // The profile calls take a bare name from the Windows folder, the existence check from the
+    // current one: a relative name is no file the uninstall can know. Its lines are still read.
+    if (!IsAbsolutePath(entry.file)) LeaveOut(scan, kNotAbsolute);
     if (!ReadIniEntry(scan, entry) || scan.recordLeftOut) return;
     Found<IniEditItem> found = FindOrAppend(IniEditList, [](const IniEditItem &earlier) {
         return EqualsNoCase(earlier.file, entry.file) && EqualsNoCase(earlier.section, entry.section) &&

@@ -17,6 +17,7 @@ ItemList<ServiceItem> ServiceList;
 SubSystemEntry subSystem;
 LogHeader logHeader;
 ReaderResults readerResults;
+int32_t appendsRefused;
 
 template <typename Item> static bool AllocateList(ItemList<Item> &list) {
     list.count = 0;
@@ -34,9 +35,9 @@ template <typename Item> static void FreeList(ItemList<Item> &list) {
 }
 
 template <typename Item> Item *AppendItem(ItemList<Item> &list) {
-    if (!list.items || list.count >= ITEM_CAPACITY) return nullptr;
-    Item *item = static_cast<Item *>(calloc(1, sizeof(Item)));
+    Item *item = list.items && list.count < ITEM_CAPACITY ? static_cast<Item *>(calloc(1, sizeof(Item))) : nullptr;
     if (item) list.items[list.count++] = item;
+    else appendsRefused++;
     return item;
 }
 

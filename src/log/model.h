@@ -157,8 +157,12 @@ bool AllocateItemModel();
 void FreeItemModel();
 
 // AppendItem - allocates a zero-filled record at the end of a list. Returns null when the list is
-// full (its capacity is never exceeded) or memory is short.
+// full (its capacity is never exceeded) or memory is short, and counts that in appendsRefused.
 template <typename Item> Item *AppendItem(ItemList<Item> &list);
+
+// The number of records AppendItem could not append since the program started: the reader tells
+// by it that a record it read found no room.
+extern int32_t appendsRefused;
 
 // IsCurrent - whether an index qualifies at the threshold (unsigned 16-bit comparison).
 inline bool IsCurrent(InstallIndex index, InstallIndex threshold) {

@@ -35,7 +35,7 @@ constexpr HeaderKey kHeaderKeys[] = {
 // Line helpers shared with config.cpp
 
 bool NextLogLine(LogScan &scan) {
-    ReadLine(scan.line, sizeof scan.line, scan.file, 0);
+    scan.endOfLog = ReadLine(scan.line, sizeof scan.line, scan.file, 0) == 0;
     scan.lineCut = lineReader.lineCut;
     return scan.line[0] != '\0';
 }
@@ -46,6 +46,15 @@ const char kValueTooLong[] = "a value is too long for its field";
 const char kLineTooLong[] = "a line is too long for the line buffer";
 const char kWholeRoot[] = "the tree key is empty or begins with a backslash: it names a whole root";
 const char kOldValueTooLong[] = "the old value strings are too long for their 2048 bytes";
+const char kNotAbsolute[] = "the path is not absolute: it would name a place under the current directory";
+const char kListFull[] = "its list is full (4096 records): the log is kept for what stays undone";
+const char kReadStopped[] = "a line begins with a NUL byte: the log is read no further and is kept";
+
+bool IsAbsolutePath(const char *path) {
+    if (path[0] == '\\' && path[1] == '\\') return true;
+    char letter = static_cast<char>(path[0] | 0x20);
+    return letter >= 'a' && letter <= 'z' && path[1] == ':' && path[2] == '\\';
+}
 
 void (*leftOutRecordNote)(const LeftOutRecord &record);
 
@@ -98,14 +107,18 @@ int32_t ReadDecimal(const char *text) {
 // ---------------------------------------------------------------------------------------------
 // Failures
 
-// Tells the user why the log cannot be used; the caption is a message id too.
+// Tells the user why the log cannot be used; the caption is a message id too. A silent run shows
+// nothing: nobody may be there to answer, and the exit code says it.
 static void ReportFailure(UINT messageId, UINT captionId) {
+    if (runState.silent) return;
     char text[TEXT_SIZE];
     char caption[TEXT_SIZE];
     LoadMessageText(runState.instance, static_cast<int>(messageId), text, sizeof text);
     LoadMessageText(runState.instance, static_cast<int>(captionId), caption, sizeof caption);
     MessageBoxA(runState.mainWindow, text, caption, MB_OK);
 }
+
+void ReportCannotOpenLog() { ReportFailure(MSG_CANNOT_OPEN, MSG_PRODUCT_NAME); }
 
 // ---------------------------------------------------------------------------------------------
 // Preparation
@@ -147,7 +160,8 @@ static void AddOwnDirectory(const char *logPath) {
     char *name = FileNamePart(own);
     *name = '\0';
     size_t length = strlen(own);
-    if (length <= 3) return;
+    // A relative directory would be taken under the drive's root, where the uninstall runs.
+    if (length <= 3 || !IsAbsolutePath(own)) return;
     char systemDir[MAX_PATH];
     char windowsDir[MAX_PATH];
     QueryDirectory(true, systemDir, true);
@@ -289,6 +303,13 @@ static bool ReadBackupLine(LogScan &scan, char (&backup)[PATH_SIZE]) {
     return !kept || backup[0] != '\0';
 }
 
+// Whether a file record's path and its backup path (when there is one) are absolute; leaves the
+// record out when they are not.
+static bool PathsAbsolute(LogScan &scan, const char *path, const char *backup) {
+    if (IsAbsolutePath(path) && (!backup[0] || IsAbsolutePath(backup))) return true;
+    return LeaveOut(scan, kNotAbsolute);
+}
+
 // Whether the file is counted under the system's SharedDLLs key.
 static bool IsSharedFile(const char *path) {
     HKEY key;
@@ -343,7 +364,7 @@ static void ReadInstalledFile(LogScan &scan) {
     if (overwriteNotShared && runState.newShell && IsSharedFile(path)) overwriteNotShared = false;
     char backup[PATH_SIZE];
     if (ReadBackupLine(scan, backup)) readerResults.backupsPresent = 1;
-    if (scan.recordLeftOut) return;  // the file and its backup stay as they are
+    if (scan.recordLeftOut || !PathsAbsolute(scan, path, backup)) return;  // the file and its backup stay
     if (OnRemovableDrive(scan, path) || (overwriteNotShared && !backup[0]) || !FileExists(path)) return;
 
     bool system = IsSystemLocation(scan, path);
@@ -375,7 +396,7 @@ static void ReadEditedFile(LogScan &scan) {
     ConvertIfOem(scan, path);
     char backup[PATH_SIZE];
     ReadBackupLine(scan, backup);
-    if (scan.recordLeftOut) return;
+    if (scan.recordLeftOut || !PathsAbsolute(scan, path, backup)) return;
     if (OnRemovableDrive(scan, path) || !backup[0] || !FileExists(path)) return;
     Found<EditedFileItem> found = FindOrAppendPath(EditedFileList, editedFileIndex, path);
     if (!found.item) return;
@@ -449,13 +470,7 @@ static void ReadSelfRegisterRecord(LogScan &scan) {
 // Directory records
 
 // A directory value with the backslash appended is usable when it is absolute and not a bare root.
-static bool IsUsableDirectory(const char *path) {
-    size_t length = strlen(path);
-    if (length <= 3) return false;
-    if (path[0] == '\\' && path[1] == '\\') return true;
-    char letter = static_cast<char>(path[0] | 0x20);
-    return letter >= 'a' && letter <= 'z' && path[1] == ':' && path[2] == '\\';
-}
+static bool IsUsableDirectory(const char *path) { return strlen(path) > 3 && IsAbsolutePath(path); }
 
 // logDirectory rises to a created directory that contains it.
 static void CutLogDirectory(const LogScan &scan, const char *directory) {
@@ -475,6 +490,7 @@ static void ReadMadeDir(LogScan &scan) {
         return;
     }
     CutLogDirectory(scan, path);
+    if (!IsAbsolutePath(path)) LeaveOut(scan, kNotAbsolute);
     if (!IsUsableDirectory(path)) return;
     size_t length = strlen(path);
     // The length of the shorter of the stored path and this one.
@@ -503,6 +519,7 @@ static void ReadFileTree(LogScan &scan) {
         LeaveOut(scan, kValueTooLong);
         return;
     }
+    if (!IsAbsolutePath(path)) LeaveOut(scan, kNotAbsolute);
     if (!IsUsableDirectory(path)) return;
     Found<DirectoryItem> found = FindOrAppend(DirectoryList, SamePath<DirectoryItem>(path));
     if (!found.item) return;
@@ -540,13 +557,22 @@ constexpr Record kRecords[] = {
 };
 }  // namespace
 
+// Notes a record the reader could not take although the log asks for it: the log is kept.
+static void LeaveUndone(LogScan &scan, const char *reason) {
+    LeaveOut(scan, reason);
+    runState.recordLeftUndone = 1;
+}
+
 static void Dispatch(LogScan &scan) {
     for (const Record &record : kRecords) {
         if (!LineIs(scan, record.keyword)) continue;
         scan.recordKeyword = record.keyword;
         scan.recordOffset = lineReader.lineStart;
         scan.recordLeftOut = false;
+        int32_t refusedBefore = appendsRefused;
         record.read(scan);
+        // A record that found no room stays undone: the log must stay for it.
+        if (appendsRefused != refusedBefore) LeaveUndone(scan, kListFull);
         return;
     }
 }
@@ -559,6 +585,13 @@ static bool ReadRecords(LogScan &scan) {
         if (!ExamineSectionAndHeader(scan)) return false;
         if (ReadMarkers(scan)) Dispatch(scan);
         if (!scan.lookAhead) NextLogLine(scan);
+    }
+    // An empty line before the end of the file began with a NUL byte: what follows is not read.
+    if (!scan.endOfLog) {
+        scan.recordKeyword = std::string_view();
+        scan.recordOffset = lineReader.lineStart;
+        scan.recordLeftOut = false;
+        LeaveUndone(scan, kReadStopped);
     }
     return true;
 }

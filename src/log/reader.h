@@ -27,3 +27,7 @@ extern void (*leftOutRecordNote)(const LeftOutRecord &record);
 // background window's caption unless a title was given. Returns 0 on success, 1 after a failure
 // that was reported to the user (log not readable, not a log, missing administrator rights).
 int ReadInstallLog(const char *logPath, char *logDirectory);
+
+// ReportCannotOpenLog - tells the user, as the reader does, that the log cannot be opened (message
+// 3); nothing is shown in a silent run.
+void ReportCannotOpenLog();

@@ -58,6 +58,7 @@ struct LogScan {
     HFILE file;
     char line[LOG_LINE_SIZE];
     int32_t lineCut;        // the line was longer than the buffer: its record is left out
+    bool endOfLog;          // the last read reached the end of the file
     bool lookAhead;         // the line in `line` has still to be examined by the main loop
     bool sectionIsAnsi;
     bool rightsChecked;
@@ -101,6 +102,13 @@ extern const char kValueTooLong[];
 extern const char kLineTooLong[];
 extern const char kWholeRoot[];
 extern const char kOldValueTooLong[];
+extern const char kNotAbsolute[];
+extern const char kListFull[];
+extern const char kReadStopped[];
+
+// IsAbsolutePath - whether path names its place whatever the current directory is: a network path
+// ("\\server\...") or a drive letter followed by ":\".
+bool IsAbsolutePath(const char *path);
 
 // ValueAt - the rest of the line from offset on; empty when the line is shorter.
 const char *ValueAt(const LogScan &scan, size_t offset);

@@ -65,7 +65,8 @@ const char *CommandTailOf(const char *commandLine) {
 void ParseCommandTail(std::string_view tail, CommandLine *out) {
     *out = CommandLine{};
     // remove_prefix and remove_suffix rather than substr: the program carries no exception code.
-    if (tail.size() > TEXT_SIZE - 1) tail.remove_suffix(tail.size() - (TEXT_SIZE - 1));
+    bool cut = tail.size() > TEXT_SIZE - 1;
+    if (cut) tail.remove_suffix(tail.size() - (TEXT_SIZE - 1));
     size_t at = 0;
     while (at + 1 < tail.size() && tail[at] == '/' && TakeSwitch(tail[at + 1], out)) at = SkipSpaces(tail, at + 2);
     at = SkipSpaces(tail, at);
@@ -73,6 +74,10 @@ void ParseCommandTail(std::string_view tail, CommandLine *out) {
     CopyText(out->remainder, tail);
     CopyText(out->logPath, out->remainder);
     if (!out->relaunched) SplitTitle(out);
+    if (cut && out->remainder[0] && !out->hasTitle) {
+        out->logPathCut = 1;
+        out->remainder[0] = out->logPath[0] = '\0';
+    }
 }
 
 void ParseRunCommand(std::string_view tail, std::string_view logBeside, CommandLine *out) {

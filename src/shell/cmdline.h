@@ -15,6 +15,8 @@ struct CommandLine {
     char logPath[TEXT_SIZE];    // the remainder up to its first space (the whole remainder
                                         // of a relaunched run, which its own step splits)
     int32_t hasTitle;          // a space followed the log path
+    int32_t logPathCut;        // the tail did not fit its 255 characters within the log path (or
+                               // a relaunched run's remainder): logPath and remainder are empty
     char title[TEXT_SIZE];      // the text after that space, without its enclosing quotes
 };
 
@@ -24,7 +26,9 @@ const char *CommandTailOf(const char *commandLine);
 
 // ParseCommandTail - reads the switches (/A, /S, /R, /Z, /z; each exactly two characters, spaces
 // between them skipped; any other letter ends them), then splits the remainder into the log path
-// and the window title unless the run is relaunched. A tail longer than 255 characters is cut.
+// and the window title unless the run is relaunched. A tail longer than 255 characters is cut; a
+// cut that falls within the log path or a relaunched remainder refuses it (logPathCut): a path cut
+// short names some other file. A cut title is only shown shorter.
 void ParseCommandTail(std::string_view tail, CommandLine *out);
 
 // ParseRunCommand - the command line of a run: the tail as ParseCommandTail reads it, except that

@@ -7,5 +7,5 @@
 // DetectPlatform - sets platform and newShell of RunState from the system's version.
 void DetectPlatform();
 
-// RunProgram - the whole run of the program; returns the process exit code, which is always 0.
+// RunProgram - the whole run of the program; returns the process exit code (ExitCode).
 int RunProgram(HINSTANCE instance, const char *commandTail);

@@ -11,6 +11,7 @@
 #include "log/model.h"
 #include "log/reader.h"
 #include "shell/background.h"
+#include "shell/exitcode.h"
 #include "shell/finish.h"
 #include "shell/relaunch.h"
 #include "shell/status.h"
@@ -112,9 +113,10 @@ void LoadResources() {
     LoadWizardPictures();
 }
 
-void ApplySwitches() {
+// The whole tail is parsed, not the copy: a log path that the copy would cut is refused.
+void ApplySwitches(const char *commandTail) {
     CommandLine &line = startup.commandLine;
-    ParseRunCommand(startup.tail, startup.logBeside, &line);
+    ParseRunCommand(commandTail, startup.logBeside, &line);
     runState.silent = line.silent;
     runState.rollback = line.rollback;
     runState.relaunched = line.relaunched;
@@ -180,6 +182,17 @@ void FindLogPath() {
         ChooseLogFile();
 }
 
+// The log path made full while the current directory is still the one the program was started in:
+// the uninstall makes the drive's root current, where a relative path names some other log. False
+// when the full path does not fit.
+bool MakeLogPathFull() {
+    char full[TEXT_SIZE];
+    char *name = nullptr;
+    DWORD n = GetFullPathNameA(startup.logPath, sizeof full, full, &name);
+    if (n == 0 || n >= sizeof full) return false;
+    return CopyText(startup.logPath, full);
+}
+
 // Platform, paths, temporary copy, resources, switches, appearance and the background window.
 // False when the window cannot be registered or created: the program then simply ends.
 bool StartUp(HINSTANCE instance, const char *commandTail) {
@@ -190,7 +203,7 @@ bool StartUp(HINSTANCE instance, const char *commandTail) {
     FindDefaultLog();
     SetUpTemporaryCopy();
     LoadResources();
-    ApplySwitches();
+    ApplySwitches(commandTail);
     ReadGradientSettings();
     CreateTitleFontAndPalette();
     // Under Win32 there is never a previous instance, so the class is always registered.
@@ -216,13 +229,27 @@ void Uninstall() {
     PostMessageA(HWND_BROADCAST, WM_WININICHANGE, 0, 0);
 }
 
+// Whether the log path can be used; a path that does not fit is refused as a log that cannot be
+// opened, never cut.
+bool LogPathUsable() {
+    if (!startup.commandLine.logPathCut && MakeLogPathFull()) return true;
+    ReportCannotOpenLog();
+    return false;
+}
+
 // The ordinary run: 3-D controls, the log path and the buffers; without a log there is nothing to do.
-void RunMainPath() {
+// Notes in end what ended it early.
+void RunMainPath(RunEnd &end) {
     LoadCtl3d();
-    FindLogPath();
-    if (!AllocateItemModel()) return;  // no memory for the records: end the run
-    if (!startup.logPath[0]) return;
-    if (ReadLogWithWaitCursor() != 0) return;  // the reader has told the user why
+    if (!startup.commandLine.logPathCut) FindLogPath();
+    if (!AllocateItemModel()) {
+        end.started = false;  // no memory for the records: end the run
+        return;
+    }
+    end.noLog = !startup.commandLine.logPathCut && !startup.logPath[0];
+    if (end.noLog) return;
+    end.logRefused = !LogPathUsable() || ReadLogWithWaitCursor() != 0;  // the reader has told the user why
+    if (end.logRefused) return;
     RunWizard(startup.commandLine.automaticStart != 0);
     if (!runState.cancelled) Uninstall();
     AskToRestart();  // over the wizard, which is still there
@@ -234,12 +261,16 @@ void RunMainPath() {
 }  // namespace
 
 int RunProgram(HINSTANCE instance, const char *commandTail) {
-    if (!StartUp(instance, commandTail)) return 0;
+    if (!StartUp(instance, commandTail)) return ExitCodeOf(RunEnd{});
     if (IsRelaunchedRun()) {
         RunRelaunchedCopy(startup.commandLine.remainder);  // removes the program it was started for
-        return 0;
+        return EXIT_DONE;  // nobody waits for the copy: the first run's code is the one a script sees
     }
-    RunMainPath();
+    RunEnd end = {};
+    end.started = true;
+    RunMainPath(end);
+    end.cancelled = runState.cancelled != 0;
+    end.recordLeftUndone = runState.recordLeftUndone != 0;
     EndOfRun();
-    return 0;
+    return ExitCodeOf(end);
 }

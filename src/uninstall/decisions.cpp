@@ -135,10 +135,11 @@ bool MakeProgramCommand(char *buffer, size_t size, const char *command, bool (*i
            AppendText(buffer, size, command + length);
 }
 
-LogOutcome LogOutcomeOf(const DriverRules &rules, bool cancelled, int32_t lastSectionOffset) {
+LogOutcome LogOutcomeOf(const DriverRules &rules, bool cancelled, int32_t lastSectionOffset,
+                        bool recordLeftUndone) {
     // After a cancel the last installation is only partly undone: its records must stay readable
-    // for the next run, in a rollback as in an ordinary uninstall.
-    if (cancelled || rules.method != METHOD_AUTOMATIC) return LOG_KEEP;
+    // for the next run, in a rollback as in an ordinary uninstall. So must a record left undone.
+    if (cancelled || recordLeftUndone || rules.method != METHOD_AUTOMATIC) return LOG_KEEP;
     if (!rules.rollback || lastSectionOffset <= 0) return LOG_REMOVE;
     return LOG_CUT;
 }

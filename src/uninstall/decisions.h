@@ -102,7 +102,9 @@ enum LogOutcome : int { LOG_KEEP, LOG_REMOVE, LOG_CUT };
 
 // LogOutcomeOf - automatic mode removes the log unless cancelled; a rollback cuts it back to the
 // previous installation (removes it when there was none) unless cancelled; custom mode keeps it.
-LogOutcome LogOutcomeOf(const DriverRules &rules, bool cancelled, int32_t lastSectionOffset);
+// A record left undone (RunState recordLeftUndone) keeps it in every mode.
+LogOutcome LogOutcomeOf(const DriverRules &rules, bool cancelled, int32_t lastSectionOffset,
+                        bool recordLeftUndone);
 
 // The record counts the progress total is made of.
 struct CountedLists {

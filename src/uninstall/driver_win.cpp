@@ -50,7 +50,6 @@ struct DriverState {
     char slots[SLOT_COUNT][SLOT_TEXT_SIZE];  // a longer text from the settings file is cut to 63
     char line[LONG_TEXT_SIZE];               // the status line being composed
     STARTUPINFOA startupInfo;                // the same for every external program
-    bool leftUndone;                         // a record could not be dealt with: the log stays
 };
 DriverState driver;
 
@@ -109,14 +108,12 @@ void Enter(const char *logPath) {
     driver.rules = RulesOf(wizardState.method, runState.rollback, readerResults.sectionCount);
     runState.rollback = driver.rules.rollback ? 1 : 0;
     driver.logPath = logPath;
-    driver.leftUndone = false;
     for (int slot = 0; slot < SLOT_COUNT; ++slot)
         LoadMessageText(runState.instance, kSlotMessages[slot], driver.slots[slot], SLOT_TEXT_SIZE);
     progressState.done = 0;
     progressState.total = ProgressTotalOf(CountedLists{
         ServiceList.count, IniEditList.count, IniFileList.count, IconList.count, DirectoryList.count,
         RegEditList.count, RegTreeList.count, SystemFileList.count, RegKeyList.count, PrivateFileList.count});
-    driver.leftUndone = false;
     ZeroMemory(&driver.startupInfo, sizeof driver.startupInfo);
     driver.startupInfo.cb = sizeof driver.startupInfo;
 }
@@ -172,7 +169,9 @@ bool DeleteServices() {
 bool RemoveSubSystem() {
     if (!subSystem.name || !IsChosen(driver.rules, subSystem.selected)) return true;
     ShowText(SLOT_SUBSYSTEM, subSystem.name);
-    return RemoveDatabaseEngine() != 1;
+    if (RemoveDatabaseEngine() != 1) return true;
+    runState.recordLeftUndone = 1;  // nothing of the log was undone: it stays as it is
+    return false;
 }
 
 void DeleteIniFile(IniFileItem *item, int32_t) {
@@ -191,7 +190,7 @@ void RestoreIniEdit(IniEditItem *item, int32_t) {
     ShowText(SLOT_INI_EDIT, item->file);
     // The file was just seen: a vanished one is fine. An entry left undone keeps the log, so that a
     // later run can write it back.
-    if (RestoreIniEntry(item, driver.rules.rollback) == INI_LEFT_UNDONE) driver.leftUndone = true;
+    if (RestoreIniEntry(item, driver.rules.rollback) == INI_LEFT_UNDONE) runState.recordLeftUndone = 1;
 }
 
 bool RestoreIniEdits() {
@@ -203,7 +202,7 @@ bool RestoreIniEdits() {
 
 void RestoreEditedFile(EditedFileItem *item, int32_t) {
     if (!IsEditedFileRestored(*item, driver.rules, FileExists(item->backupPath))) return;
-    if (RemoveOrRestoreFile(item->path, item->backupPath, true) == FILE_NOT_RESTORED) driver.leftUndone = true;
+    if (RemoveOrRestoreFile(item->path, item->backupPath, true) == FILE_NOT_RESTORED) runState.recordLeftUndone = 1;
 }
 
 bool RestoreEditedFiles() {
@@ -251,7 +250,7 @@ void RemoveListedFile(FileItem *item, bool systemFile) {
     if (!IsRemovedInPhase(*item, driver.rules, systemFile)) return;
     // A refused wildcard pattern over a protected directory removed nothing.
     int result = RemoveOrRestoreFile(item->path, item->backupPath, RestoreRequested(*item, driver.rules));
-    if (result == FILE_NOT_RESTORED) driver.leftUndone = true;  // a later run can still put it back
+    if (result == FILE_NOT_RESTORED) runState.recordLeftUndone = 1;  // a later run can still put it back
     if (result == FILE_DONE) ShowPath(systemFile ? SLOT_SYSTEM_FILE : SLOT_FILE, item->path);
 }
 
@@ -294,8 +293,7 @@ void CutLog(int32_t length) {
 }
 
 bool SettleLog() {
-    // A record left undone keeps the log as a cancel does, for a later run to finish.
-    switch (LogOutcomeOf(driver.rules, Cancelled() || driver.leftUndone, readerResults.lastSectionOffset)) {
+    switch (LogOutcomeOf(driver.rules, Cancelled(), readerResults.lastSectionOffset, runState.recordLeftUndone != 0)) {
     case LOG_REMOVE: RemoveFile(driver.logPath); break;
     case LOG_CUT: CutLog(readerResults.lastSectionOffset); break;
     case LOG_KEEP: break;

@@ -88,12 +88,39 @@ TEST(CommandLine, LogBesideTheProgramIsTakenWhole) {
     }
 }
 
-TEST(CommandLine, LongTailIsCut) {
-    std::string tail = "/S " + std::string(300, 'x');
-    CommandLine line;
-    ParseCommandTail(tail, &line);
-    EXPECT_EQ(line.silent, 1);
-    EXPECT_EQ(strlen(line.logPath), 252u) << "255 characters of tail, less the switch and its space";
+// A tail over 255 characters is cut. A cut within the log path would name another file (the first
+// 249 characters of a longer path may well be another product's log): the path is refused. A cut
+// within the title only shortens the caption.
+TEST(CommandLine, LongTailRefusesACutLogPath) {
+    const std::string folder = "C:\\OTHER\\", name = "\\INSTALL.LOG";
+    const std::string other = folder + std::string(249 - folder.size() - name.size(), 'o') + name;
+    ASSERT_EQ(other.size(), 249u);
+    struct Case {
+        const char *context;
+        std::string tail;
+        int logPathCut;
+        std::string logPath, remainder;
+        size_t titleLength;
+    } cases[] = {
+        {"a log path of 301 characters", "/S " + other + std::string(52, 'x'), 1, "", "", 0},
+        {"a log path of 252 characters fills the tail", "/S " + std::string(252, 'x'), 0, std::string(252, 'x'),
+         std::string(252, 'x'), 0},
+        {"a long title is cut, the log path stays", "/S C:\\L " + std::string(300, 't'), 0, "C:\\L",
+         "C:\\L " + std::string(247, 't'), 247},
+        {"a relaunched remainder that does not fit", "/z " + std::string(300, 'p'), 1, "", "", 0},
+    };
+    for (const Case &c : cases) {
+        CommandLine line;
+        memset(&line, 0xbd, sizeof line);
+        ParseCommandTail(c.tail, &line);
+        EXPECT_EQ(line.logPathCut, c.logPathCut) << c.context;
+        EXPECT_EQ(std::string(line.logPath), c.logPath) << c.context;
+        EXPECT_EQ(std::string(line.remainder), c.remainder) << c.context;
+        if (c.titleLength) {
+            EXPECT_EQ(strlen(line.title), c.titleLength) << c.context;
+        }
+        EXPECT_EQ(line.silent || line.relaunched, 1) << c.context << ": the switches are read";
+    }
 }
 
 TEST(CommandLine, TailOfProcessCommandLine) {

@@ -258,18 +258,23 @@ TEST(DriverRules, WhatBecomesOfTheLog) {
         DriverRules rules;
         bool cancelled;
         int32_t offset;
+        bool undone;  // a record was left undone
         LogOutcome outcome;
     } rows[] = {
-        {"automatic", kAutomatic, false, 0, LOG_REMOVE},
-        {"automatic, offset ignored", kAutomatic, false, 500, LOG_REMOVE},
-        {"automatic, cancelled", kAutomatic, true, 0, LOG_KEEP},
-        {"custom", kCustom, false, 0, LOG_KEEP},
-        {"rollback of one section", {METHOD_AUTOMATIC, true, 1}, false, 0, LOG_REMOVE},
-        {"rollback of three", kRollback3, false, 812, LOG_CUT},
-        {"rollback, cancelled", kRollback3, true, 812, LOG_KEEP},
+        {"automatic", kAutomatic, false, 0, false, LOG_REMOVE},
+        {"automatic, offset ignored", kAutomatic, false, 500, false, LOG_REMOVE},
+        {"automatic, cancelled", kAutomatic, true, 0, false, LOG_KEEP},
+        {"custom", kCustom, false, 0, false, LOG_KEEP},
+        {"rollback of one section", {METHOD_AUTOMATIC, true, 1}, false, 0, false, LOG_REMOVE},
+        {"rollback of three", kRollback3, false, 812, false, LOG_CUT},
+        {"rollback, cancelled", kRollback3, true, 812, false, LOG_KEEP},
+        {"automatic, a record left undone", kAutomatic, false, 0, true, LOG_KEEP},
+        {"rollback of one section, a record left undone", {METHOD_AUTOMATIC, true, 1}, false, 0, true, LOG_KEEP},
+        {"rollback of three, a record left undone", kRollback3, false, 812, true, LOG_KEEP},
+        {"custom, a record left undone", kCustom, false, 0, true, LOG_KEEP},
     };
     for (const auto &row : rows)
-        EXPECT_EQ(LogOutcomeOf(row.rules, row.cancelled, row.offset), row.outcome) << row.context;
+        EXPECT_EQ(LogOutcomeOf(row.rules, row.cancelled, row.offset, row.undone), row.outcome) << row.context;
 }
 
 TEST(DriverRules, ProgressTotalCountsTenLists) {

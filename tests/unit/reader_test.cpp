@@ -489,3 +489,113 @@ TEST_F(ReaderTest, RecordsOnRemovableDrivesAreDropped) {
     std::filesystem::remove_all(TestRoot() + "/B");
 }
 #endif
+
+namespace {
+// The records left out, as "keyword|reason@offset" lines.
+std::vector<std::string> leftOutAt;
+void NoteLeftOutAt(const LeftOutRecord &record) {
+    leftOutAt.push_back(std::string(record.keyword) + "|" + record.reason + "@" + std::to_string(record.offset));
+}
+
+// Makes a folder current for the scope; the one before comes back at its end.
+struct CurrentFolder {
+    char saved[MAX_PATH];
+    explicit CurrentFolder(const char *folder) {
+        DWORD n = GetCurrentDirectoryA(sizeof saved, saved);
+        if (n == 0 || n >= sizeof saved) CopyText(saved, "C:\\");
+        EXPECT_TRUE(SetCurrentDirectoryA(folder)) << folder;
+    }
+    ~CurrentFolder() { SetCurrentDirectoryA(saved); }
+};
+}  // namespace
+
+// A path that is not absolute names a place under whatever folder is current, and the uninstall
+// makes the drive's root current: such records are left out, never taken. Here the folder holding
+// them is current, so each names an existing file that a reader taking it would list.
+TEST_F(ReaderTest, RecordsWithRelativePathsAreLeftOut) {
+    for (const char *entry : {"C:\\KULOG\\APP\\A.DLL", "C:\\KULOG\\APP\\E.TXT", "C:\\KULOG\\BAK\\E.TXT",
+                              "C:\\KULOG\\BAK\\A.DLL", "C:\\KULOG\\REL\\"})
+        MakeEntry(entry);
+    ASSERT_TRUE(WritePrivateProfileStringA("S", "K", "present", "C:\\KULOG\\APP\\APP.INI"));
+    const std::string notAbsolute = std::string("|") + kNotAbsolute;
+    struct Case {
+        const char *context;
+        std::string records;
+        const char *countField;
+        const char *count;
+        std::vector<std::string> leftOut;  // keyword|reason
+    } cases[] = {
+        {"installed file", "File Copy: APP\\A.DLL\r\n", "PrivateFileList.count", "0", {"File Copy: " + notAbsolute}},
+        {"from the drive's root", "Shell Link: \\KULOG\\APP\\A.DLL\r\n", "PrivateFileList.count", "0",
+         {"Shell Link: " + notAbsolute}},
+        {"on the drive's current folder", "File Overwrite: C:APP\\A.DLL\r\nBackup Copy: C:\\KULOG\\BAK\\A.DLL\r\n",
+         "PrivateFileList.count", "0", {"File Overwrite: " + notAbsolute}},
+        {"relative backup", "File Copy: C:\\KULOG\\APP\\A.DLL\r\nBackup Copy: BAK\\A.DLL\r\n",
+         "PrivateFileList.count", "0", {"File Copy: " + notAbsolute}},
+        {"edited file", "File Edit: APP\\E.TXT\r\nBackup Copy: C:\\KULOG\\BAK\\E.TXT\r\n", "EditedFileList.count", "0",
+         {"File Edit: " + notAbsolute}},
+        {"created folder", "Made Dir: REL\r\n", "DirectoryList.count", "1", {"Made Dir: " + notAbsolute}},
+        {"tree", "File Tree: REL\\*.*\r\n", "DirectoryList.count", "1", {"File Tree: " + notAbsolute}},
+        {"created INI file", "INI New: x\r\nINI File: APP\\APP.INI\r\nINI Sect: S\r\n", "IniFileList.count", "0",
+         {"INI New: " + notAbsolute}},
+        {"changed INI entry", "INI File: APP\\APP.INI\r\nINI Sect: S\r\nINI Item: K\r\nINI Val: new\r\nINI Old: old\r\n",
+         "IniEditList.count", "0", {"INI File: " + notAbsolute}},
+        {"absolute paths are taken", "File Copy: C:\\KULOG\\APP\\A.DLL\r\nBackup Copy: C:\\KULOG\\BAK\\A.DLL\r\n",
+         "PrivateFileList.count", "1", {}},
+    };
+    CurrentFolder current("C:\\KULOG");
+    leftOutRecordNote = NoteLeftOut;
+    for (const Case &c : cases) {
+        leftOutNotes.clear();
+        std::string dump = Read(kLog, "***  A\r\nTitle: A\r\n" + c.records + "Create Service: After\r\n");
+        EXPECT_EQ(Field(dump, c.countField), c.count) << c.context;
+        EXPECT_EQ(Field(dump, "ServiceList[0].name"), "After") << c.context << ": the log is read on";
+        EXPECT_EQ(Lines(leftOutNotes), Lines(c.leftOut)) << c.context;
+        EXPECT_EQ(runState.recordLeftUndone, 0) << c.context << ": a refused record is no reason to keep the log";
+    }
+    leftOutRecordNote = nullptr;
+
+    // A log named by a relative path offers no relative folder of its own for removal.
+    std::string dump = Read("APP\\INSTALL.LOG", "***  A\r\nTitle: A\r\n");
+    EXPECT_EQ(Field(dump, "DirectoryList.count"), "0") << Field(dump, "DirectoryList[0].path");
+}
+
+// A line that begins with a NUL byte ends the reading, and a record that finds its list full is not
+// taken: what the reader did not take stays undone, so the log must stay (recordLeftUndone) and
+// the records left out say where.
+TEST_F(ReaderTest, ALogReadInPartIsKept) {
+    const std::string head = "***  A\r\nTitle: A\r\n";
+    std::string full;
+    for (int i = 0; i < ITEM_CAPACITY; i++) full += "Create Service: S" + std::to_string(i) + "\r\n";
+    const std::string nul(1, '\0');
+    struct Case {
+        const char *context;
+        std::string records;
+        const char *services;  // ServiceList.count
+        int undone;
+        std::string leftOut;   // keyword|reason, or empty; the offset is that of `at` in the log
+        std::string at;
+    } cases[] = {
+        {"a NUL line between records", "Create Service: A\r\n" + nul + "junk\r\nCreate Service: B\r\n", "1", 1,
+         std::string("|") + kReadStopped, nul},
+        {"a NUL line where a follow-up may stand", "Icon Group: G\r\n" + nul + "\r\nCreate Service: B\r\n", "0", 1,
+         std::string("|") + kReadStopped, nul},
+        // A repeat of a stored record still fits a full list; a new one does not.
+        {"a record beyond a full list", full + "Create Service: S0\r\nCreate Service: Extra\r\n", "4096", 1,
+         std::string("Create Service: |") + kListFull, "Create Service: Extra"},
+        {"read to its end", "Create Service: A\r\nCreate Service: B\r\n", "2", 0, "", ""},
+    };
+    leftOutRecordNote = NoteLeftOutAt;
+    for (const Case &c : cases) {
+        leftOutAt.clear();
+        runState.recordLeftUndone = 0;
+        std::string log = head + c.records;
+        std::string dump = Read(kLog, log);
+        EXPECT_EQ(Field(dump, "ServiceList.count"), c.services) << c.context;
+        EXPECT_EQ(runState.recordLeftUndone, c.undone) << c.context;
+        std::vector<std::string> expected;
+        if (!c.leftOut.empty()) expected.push_back(c.leftOut + "@" + std::to_string(log.find(c.at)));
+        EXPECT_EQ(Lines(leftOutAt), Lines(expected)) << c.context;
+    }
+    leftOutRecordNote = nullptr;
+}

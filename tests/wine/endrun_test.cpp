@@ -8,6 +8,7 @@
 #include "driver.h"
 #include "product.h"
 #include "upgrade.h"
+#include "shell/exitcode.h"
 #include "ui/dialog_ids.h"
 
 using namespace e2e;
@@ -126,7 +127,7 @@ struct StatusProduct {
     DWORD code = 99;
     if (!program.WaitExit(kWaitMs, &code)) return ::testing::AssertionFailure() << "still running after the cancel";
     GetLocalTime(after);
-    if (code != 0) return ::testing::AssertionFailure() << "exit code " << code;
+    if (code != EXIT_CANCELLED) return ::testing::AssertionFailure() << "exit code " << code;
     return ::testing::AssertionSuccess();
 }
 

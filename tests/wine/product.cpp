@@ -235,9 +235,16 @@ bool UninstallRun::WaitWizard(const char *caption) {
     return wizard != nullptr;
 }
 
-bool UninstallRun::Exits(DWORD ms) {
-    DWORD code = 1;
-    return process.WaitExit(ms, &code) && code == 0;
+bool UninstallRun::Exits(DWORD ms) { return ExitsWith(0, ms); }
+
+bool UninstallRun::ExitsWith(DWORD expected, DWORD ms) {
+    DWORD code = 99;
+    if (!process.WaitExit(ms, &code)) {
+        ADD_FAILURE() << "still running after " << ms << " ms";
+        return false;
+    }
+    if (code != expected) ADD_FAILURE() << "exit code " << code << ", expected " << expected;
+    return code == expected;
 }
 
 bool UninstallRun::Finish() { return ItemText(wizard, IDC_NEXT) == "&Finish" && Click(wizard, IDC_NEXT); }

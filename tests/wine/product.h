@@ -69,7 +69,8 @@ struct UninstallRun {
     bool Start(const Sandbox &box, const std::string &tail);
     // Waits for the wizard dialog with the caption; reports the windows shown instead when it never comes.
     bool WaitWizard(const char *caption);
-    bool Exits(DWORD ms = kExitMs);  // ended with code 0 within ms
+    bool Exits(DWORD ms = kExitMs);  // ended with code 0 (done) within ms
+    bool ExitsWith(DWORD expected, DWORD ms = kExitMs);  // ended with that exit code within ms
     bool Finish();                   // Finish on the finish page: the uninstall runs then
 };
 

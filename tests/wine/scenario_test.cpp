@@ -7,6 +7,7 @@
 
 #include "driver.h"
 #include "product.h"
+#include "shell/exitcode.h"
 #include "ui/dialog_ids.h"
 
 using namespace e2e;
@@ -81,7 +82,7 @@ TEST(Scenario, CancelLeavesTheMachineAsInstalled) {
     ASSERT_TRUE(AnswerMessageBox(question, IDYES));
     DWORD code = 99;
     ASSERT_TRUE(program.WaitExit(kWaitMs, &code)) << "still running after the cancel was confirmed";
-    EXPECT_EQ(code, 0u);
+    EXPECT_EQ(code, static_cast<DWORD>(EXIT_CANCELLED));
 
     EXPECT_EQ(product.State(), installed);
     EXPECT_EQ(ReadTextFile(product.install.LogPath()), log) << "the log changed";

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "driver.h"
+#include "shell/exitcode.h"
 
 using namespace e2e;
 
@@ -86,7 +87,7 @@ struct DialogRun {
     return ::testing::AssertionSuccess();
 }
 
-// Cancels the dialog; the run must then end by itself with exit code 0 and show nothing more.
+// Cancels the dialog; the run must then end by itself, as cancelled, and show nothing more.
 void CancelAndExpectCleanExit(DialogRun &run) {
     ASSERT_TRUE(CancelDialog(run.dialog));
     DWORD code = 99;
@@ -95,7 +96,7 @@ void CancelAndExpectCleanExit(DialogRun &run) {
         HWND box = WaitForMessageBox(run.program.Id(), 0);
         FAIL() << "still running after Cancel" << (box ? ", showing: " + MessageBoxText(box) : std::string());
     }
-    EXPECT_EQ(code, 0u) << "exit code";
+    EXPECT_EQ(code, static_cast<DWORD>(EXIT_CANCELLED)) << "exit code";
 }
 
 std::string TempCopyPath() {
@@ -208,7 +209,7 @@ TEST(Startup, OpenFileDialogChoiceIsReadAsTheLog) {
     ASSERT_TRUE(AnswerMessageBox(complaint, IDOK));
     DWORD code = 99;
     ASSERT_TRUE(run.program.WaitExit(kWaitMs, &code));
-    EXPECT_EQ(code, 0u);
+    EXPECT_EQ(code, static_cast<DWORD>(EXIT_REFUSED));
 }
 
 // With an empty tail, INSTALL.LOG beside the program is the log: no open-file dialog.
@@ -226,7 +227,7 @@ TEST(Startup, EmptyTailReadsInstallLogBesideTheProgram) {
     ASSERT_TRUE(AnswerMessageBox(complaint, IDOK));
     DWORD code = 99;
     ASSERT_TRUE(program.WaitExit(kWaitMs, &code));
-    EXPECT_EQ(code, 0u);
+    EXPECT_EQ(code, static_cast<DWORD>(EXIT_REFUSED));
 }
 
 // Every run copies the program into the temporary folder, except one whose tail begins with /Z;
@@ -381,6 +382,6 @@ TEST(Startup, WindowTitleFromCommandLine) {
         ASSERT_TRUE(AnswerMessageBox(complaint, IDOK));
         DWORD code = 99;
         ASSERT_TRUE(program.WaitExit(kWaitMs, &code));
-        EXPECT_EQ(code, 0u);
+        EXPECT_EQ(code, static_cast<DWORD>(EXIT_REFUSED));
     }
 }

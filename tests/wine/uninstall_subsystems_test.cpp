@@ -10,6 +10,7 @@
 #include "driver.h"
 #include "helper_process.h"
 #include "product.h"
+#include "shell/exitcode.h"
 #include "ui/dialog_ids.h"
 
 using namespace e2e;
@@ -290,32 +291,38 @@ TEST(UninstallSubsystems, SharedFilesAnsweredNo) {
     EXPECT_EQ(SharedCounters::Count(product.one), -1) << "its last use is gone, whatever the answer";
 }
 
-// Abort at the database server's prompt: nothing after it changes, and the log stays whole.
+// Abort at the database server's prompt: nothing after it changes, the log stays whole, and the
+// run ends as incomplete. A silent run asks nobody and does the same at once.
 TEST(UninstallSubsystems, AbortAtTheDatabaseServerPromptChangesNothingMore) {
-    Sandbox box;
-    const char engineKey[] = "Software\\Borland\\Database Engine";
-    RemoveRegTree(HKEY_LOCAL_MACHINE, "Software\\Borland");
-    ASSERT_TRUE(SetRegText(HKEY_LOCAL_MACHINE, engineKey, "UseCount", "1"));
-    helpers::HelperProcess server;
-    ASSERT_TRUE(server.StartPath(Fixture(KU_IB_SERVER_FILE), ""));
-    ASSERT_TRUE(box.MakeDir("APP"));
-    ProductInstall install(box.Path("APP\\INSTALL.LOG"), kTitle);
-    ASSERT_TRUE(install.CopyFile(box.Path("APP\\APP.EXE"), "program"));
-    install.Line("SubSystem: BDE");
-    ASSERT_TRUE(install.Save());
-    std::string log = ReadTextFile(install.LogPath());
-    UninstallRun run;
-    ASSERT_TRUE(run.Start(box, "/A " + install.LogPath()));
-    HWND box28 = WaitForMessageBox(run.process.Id());
-    ASSERT_NE(box28, nullptr) << "no database server prompt";
-    EXPECT_NE(MessageBoxText(box28).find("interbase server"), std::string::npos) << MessageBoxText(box28);
-    ASSERT_TRUE(AnswerMessageBox(box28, IDABORT));
-    ASSERT_TRUE(run.Exits());
-    std::string useCount = RegText(HKEY_LOCAL_MACHINE, engineKey, "UseCount");
-    RemoveRegTree(HKEY_LOCAL_MACHINE, "Software\\Borland");
-    EXPECT_EQ(useCount, "1");
-    EXPECT_EQ(ReadTextFile(box.Path("APP\\APP.EXE")), "program");
-    EXPECT_EQ(ReadTextFile(install.LogPath()), log);
+    for (const char *switches : {"/A", "/S"}) {
+        SCOPED_TRACE(switches);
+        Sandbox box;
+        const char engineKey[] = "Software\\Borland\\Database Engine";
+        RemoveRegTree(HKEY_LOCAL_MACHINE, "Software\\Borland");
+        ASSERT_TRUE(SetRegText(HKEY_LOCAL_MACHINE, engineKey, "UseCount", "1"));
+        helpers::HelperProcess server;
+        ASSERT_TRUE(server.StartPath(Fixture(KU_IB_SERVER_FILE), ""));
+        ASSERT_TRUE(box.MakeDir("APP"));
+        ProductInstall install(box.Path("APP\\INSTALL.LOG"), kTitle);
+        ASSERT_TRUE(install.CopyFile(box.Path("APP\\APP.EXE"), "program"));
+        install.Line("SubSystem: BDE");
+        ASSERT_TRUE(install.Save());
+        std::string log = ReadTextFile(install.LogPath());
+        UninstallRun run;
+        ASSERT_TRUE(run.Start(box, std::string(switches) + " " + install.LogPath()));
+        if (std::string(switches) == "/A") {
+            HWND box28 = WaitForMessageBox(run.process.Id());
+            ASSERT_NE(box28, nullptr) << "no database server prompt";
+            EXPECT_NE(MessageBoxText(box28).find("interbase server"), std::string::npos) << MessageBoxText(box28);
+            ASSERT_TRUE(AnswerMessageBox(box28, IDABORT));
+        }
+        ASSERT_TRUE(run.ExitsWith(EXIT_INCOMPLETE));
+        std::string useCount = RegText(HKEY_LOCAL_MACHINE, engineKey, "UseCount");
+        RemoveRegTree(HKEY_LOCAL_MACHINE, "Software\\Borland");
+        EXPECT_EQ(useCount, "1");
+        EXPECT_EQ(ReadTextFile(box.Path("APP\\APP.EXE")), "program");
+        EXPECT_EQ(ReadTextFile(install.LogPath()), log);
+    }
 }
 
 // Cancel confirmed during the services: the phases that never test the flag still run (the database
@@ -350,7 +357,7 @@ TEST(UninstallSubsystems, CancelDuringServicesStillRunsWhatCannotBeCancelled) {
     HWND question = WaitForMessageBox(run.process.Id());
     ASSERT_NE(question, nullptr);
     ASSERT_TRUE(AnswerMessageBox(question, IDYES));
-    ASSERT_TRUE(run.Exits());
+    ASSERT_TRUE(run.ExitsWith(EXIT_CANCELLED));
 
     std::string useCount = RegText(HKEY_LOCAL_MACHINE, engineKey, "UseCount");
     std::string calls = SelfRegCalls();

@@ -11,6 +11,7 @@
 #include "driver.h"
 #include "helper_process.h"
 #include "product.h"
+#include "shell/exitcode.h"
 #include "ui/dialog_ids.h"
 
 using namespace e2e;
@@ -384,7 +385,7 @@ TEST(Uninstall, CancelDuringServicesStopsTheRemoval) {
     HWND question = WaitForMessageBox(run.process.Id());
     ASSERT_NE(question, nullptr);
     ASSERT_TRUE(AnswerMessageBox(question, IDYES));
-    ASSERT_TRUE(run.Exits());
+    ASSERT_TRUE(run.ExitsWith(EXIT_CANCELLED));
 
     EXPECT_NE(ReadTextFile(product.Ran()), "") << "the program ran before the services";
     ExpectInstalled(product);

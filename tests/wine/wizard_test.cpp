@@ -8,6 +8,7 @@
 
 #include "driver.h"
 #include "base/message_ids.h"
+#include "shell/exitcode.h"
 #include "ui/dialog_ids.h"
 
 using namespace e2e;
@@ -63,9 +64,12 @@ struct Uninstaller {
         wizard = WaitForWindow(process.Id(), "#32770", WIZARD_CAPTION);
         return wizard != nullptr;
     }
-    bool Exits() {
-        DWORD code = 1;
-        return process.WaitExit(kWaitMs, &code) && code == 0;
+    // Ends within the bound with the exit code.
+    bool Exits(DWORD expected = EXIT_DONE) {
+        DWORD code = 99;
+        bool ended = process.WaitExit(kWaitMs, &code);
+        EXPECT_EQ(code, expected) << "exit code";
+        return ended && code == expected;
     }
     HWND List() const { return GetDlgItem(wizard, IDC_ITEM_LIST); }
     std::string Title() const { return ItemText(wizard, IDC_PAGE_TITLE); }
@@ -89,7 +93,7 @@ bool StartOnSmallProduct(Uninstaller &run, const Sandbox &box, bool withBackup, 
 
 // Cancels the run as a user would: Cancel, then Yes; the program then ends.
 bool CancelRun(Uninstaller &run) {
-    return PostClick(run.wizard, IDC_CANCEL_BUTTON) && AnswerCancelQuestion(run, IDYES) && run.Exits();
+    return PostClick(run.wizard, IDC_CANCEL_BUTTON) && AnswerCancelQuestion(run, IDYES) && run.Exits(EXIT_CANCELLED);
 }
 
 void ExpectMethodPage(HWND wizard, bool automaticChecked) {
@@ -309,7 +313,7 @@ TEST(WizardE2E, CancelAsksAndOnlyYesEndsTheRun) {
 
     PostMessageA(run.wizard, WM_SYSCOMMAND, SC_CLOSE, 0);
     ASSERT_TRUE(AnswerCancelQuestion(run, IDYES));
-    EXPECT_TRUE(run.Exits());
+    EXPECT_TRUE(run.Exits(EXIT_CANCELLED));
 }
 
 TEST(WizardE2E, AutomaticStartDoesNotWait) {

@@ -102,3 +102,28 @@ for f in A.DLL B.DLL B.BAK C.DLL INSTALL.LOG; do
 done
 if preview --everything >/dev/null 2>&1; then echo "an unknown run option was taken"; exit 1; fi
 echo "kuninst-log preview said what the uninstall would do and changed nothing"
+
+# A log read only in part and a record with a relative path: both are named with their offsets,
+# and the preview keeps the log for what stays undone.
+printf '***  A\r\nTitle: A\r\nFile Copy: APP\\A.DLL\r\nCreate Service: S\r\n\000rest\r\nCreate Service: T\r\n' \
+    > "$drive/KULOG/APP/INSTALL.LOG"
+if [ "$mode" = native ]; then
+    "$tool" --root "$work/root" 'C:\KULOG\APP\INSTALL.LOG' > "$work/actual"
+else
+    /usr/lib/wine/wine64 "$tool" 'C:\KULOG\APP\INSTALL.LOG' | tr -d '\r' > "$work/actual"
+fi
+cat > "$work/expected" <<'EXPECTED'
+ServiceList.count=1
+leftOut.count=2
+leftOut[0].offset=18
+leftOut[0].record=File Copy
+leftOut[0].reason=the path is not absolute: it would name a place under the current directory
+leftOut[1].offset=59
+leftOut[1].record=
+leftOut[1].reason=a line begins with a NUL byte: the log is read no further and is kept
+EXPECTED
+grep -E '^ServiceList\.count=|^leftOut' "$work/actual" | diff -u "$work/expected" -
+preview --automatic > "$work/actual"
+expect_lines "$work/actual" \
+    '  keep: C:\KULOG\APP\INSTALL.LOG (the log was read only in part: the rest stays to be undone)'
+echo "kuninst-log named a log read in part and a relative path"

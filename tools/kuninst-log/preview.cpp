@@ -243,13 +243,17 @@ void PreviewRegistration() {
 
 void PreviewLog(const char *logPath) {
     Heading(13, "install log");
-    switch (LogOutcomeOf(preview.rules, false, readerResults.lastSectionOffset)) {
+    switch (LogOutcomeOf(preview.rules, false, readerResults.lastSectionOffset, runState.recordLeftUndone != 0)) {
     case LOG_REMOVE: Line("delete install log", logPath); break;
     case LOG_CUT:
         Line("cut install log", std::string(logPath) + " to " + std::to_string(readerResults.lastSectionOffset) +
                                     " bytes, before the last installation");
         break;
-    case LOG_KEEP: Line("keep", logPath, "a custom run keeps the log"); break;
+    case LOG_KEEP:
+        Line("keep", logPath,
+             runState.recordLeftUndone ? "the log was read only in part: the rest stays to be undone"
+                                       : "a custom run keeps the log");
+        break;
     }
 }
 

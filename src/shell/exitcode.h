@@ -1,0 +1,28 @@
+// The process exit code: how a run ended, for the script or program that started it.
+#pragma once
+#include <cstdint>
+
+// The exit codes. 0 is the only one that means the job is done.
+enum ExitCode : int {
+    EXIT_DONE = 0,        // the uninstall ran to its end (custom mode: what the user chose)
+    EXIT_REFUSED = 1,     // the log could not be used: not found or opened, no install log, a path
+                          // that does not fit, no administrator rights; nothing was changed
+    EXIT_CANCELLED = 2,   // the user cancelled: the open-file dialog or the wizard, before or
+                          // during the uninstall
+    EXIT_INCOMPLETE = 3,  // the uninstall ran, but a record the log names stayed undone; the log
+                          // is kept for a later run
+    EXIT_NOT_RUN = 4,     // the program could not start its run (no memory, no window)
+};
+
+// How a run ended.
+struct RunEnd {
+    bool started;           // the start-up made its window and memory
+    bool logRefused;        // the log path did not fit, or the reader refused the log
+    bool noLog;             // no log was given, found or chosen
+    bool cancelled;         // RunState cancelled
+    bool recordLeftUndone;  // RunState recordLeftUndone
+};
+
+// ExitCodeOf - the exit code of a run: a run that did not start, then a refused log, then a cancel
+// (the open-file dialog closed without a log counts as one), then a record left undone; otherwise done.
+int ExitCodeOf(const RunEnd &end);
