@@ -322,6 +322,7 @@ TEST(RegistryRoots, EachRootCodeActsUnderItsRoot) {
         EXPECT_TRUE(exists(c.root, c.base)) << "root code " << c.code << ": the cascade went above the made keys";
     }
     clean();
+}
 
 namespace {
 // Writing calls that fail the way a full drive makes the system's rewrite fail: the file is cut
