@@ -101,6 +101,9 @@ extern const char kValueTooLong[];
 extern const char kLineTooLong[];
 extern const char kWholeRoot[];
 extern const char kOldValueTooLong[];
+extern const char kSharedPlace[];
+extern const char kSharedKey[];
+extern const char kDeviceNamespace[];
 
 // ValueAt - the rest of the line from offset on; empty when the line is shorter.
 const char *ValueAt(const LogScan &scan, size_t offset);
