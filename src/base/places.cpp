@@ -8,6 +8,14 @@
 
 namespace {
 
+// A part of text (from, at most count characters), without the bounds check of substr, whose
+// exception code the program does not link.
+std::string_view Slice(std::string_view text, size_t from, size_t count = std::string_view::npos) {
+    if (from > text.size()) from = text.size();
+    size_t rest = text.size() - from;
+    return std::string_view(text.data() + from, count < rest ? count : rest);
+}
+
 bool IsSlash(char c) { return c == '\\' || c == '/'; }
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
@@ -17,7 +25,7 @@ bool NextComponent(std::string_view text, size_t &at, std::string_view &componen
     if (at >= text.size()) return false;
     size_t end = at;
     while (end < text.size() && !IsSlash(text[end])) end++;
-    component = text.substr(at, end - at);
+    component = Slice(text, at, end - at);
     at = end;
     return true;
 }
@@ -38,9 +46,9 @@ bool SplitUncRoot(std::string_view path, char (&root)[TEXT_SIZE], std::string_vi
     if (!NextComponent(path, at, server) || !NextComponent(path, at, share)) return false;
     share = TrimmedName(share);
     if (server == "." || server == ".." || server == "?" || share.empty() || share == "..") return false;
-    rest = path.substr(at);
+    rest = Slice(path, at);
     if (share.size() == 2 && IsLetter(share[0]) && share[1] == '$') {
-        CopyText(root, share.substr(0, 1));
+        CopyText(root, Slice(share, 0, 1));
         return AppendText(root, ":\\");
     }
     return CopyText(root, "\\\\") && AppendText(root, server) && AppendText(root, "\\") && AppendText(root, share);
@@ -56,18 +64,18 @@ bool SplitRoot(std::string_view path, char (&root)[TEXT_SIZE], std::string_view 
     bool verbatim = path.size() >= 4 && IsSlash(path[0]) && IsSlash(path[1]) && path[2] == '?' && IsSlash(path[3]);
     if (verbatim) {
         path.remove_prefix(4);
-        if (path.size() >= 4 && EqualsNoCase(path.substr(0, 3), "UNC") && IsSlash(path[3]))
-            return SplitUncRoot(path.substr(4), root, rest);
+        if (path.size() >= 4 && EqualsNoCase(Slice(path, 0, 3), "UNC") && IsSlash(path[3]))
+            return SplitUncRoot(Slice(path, 4), root, rest);
         if (!IsDriveRooted(path)) return false;
     }
     if (IsDriveRooted(path)) {
-        CopyText(root, path.substr(0, 2));
+        CopyText(root, Slice(path, 0, 2));
         AppendText(root, "\\");
-        rest = path.substr(3);
+        rest = Slice(path, 3);
         return true;
     }
     if (path.size() < 2 || !IsSlash(path[0]) || !IsSlash(path[1])) return false;  // relative
-    return SplitUncRoot(path.substr(2), root, rest);
+    return SplitUncRoot(Slice(path, 2), root, rest);
 }
 
 }  // namespace
@@ -146,14 +154,14 @@ bool IsSharedPlaceIn(const char *form, const SharedPlaceList &list) {
 
 bool IsDeviceFileName(std::string_view path) {
     size_t slash = path.find_last_of("\\/:");
-    std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-    name = name.substr(0, name.find('.'));  // "NUL.TXT" is the device too
+    std::string_view name = slash == std::string_view::npos ? path : Slice(path, slash + 1);
+    name = Slice(name, 0, name.find('.'));  // "NUL.TXT" is the device too
     while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
     static constexpr std::string_view kDevices[] = {"CON", "PRN", "AUX", "NUL", "CLOCK$", "CONIN$", "CONOUT$"};
     for (std::string_view device : kDevices)
         if (EqualsNoCase(name, device)) return true;
     bool numbered = name.size() == 4 && name[3] >= '1' && name[3] <= '9';
-    return numbered && (EqualsNoCase(name.substr(0, 3), "COM") || EqualsNoCase(name.substr(0, 3), "LPT"));
+    return numbered && (EqualsNoCase(Slice(name, 0, 3), "COM") || EqualsNoCase(Slice(name, 0, 3), "LPT"));
 }
 
 // Registry keys -----------------------------------------------------------------------------------
