@@ -107,13 +107,13 @@ echo "kuninst-log preview said what the uninstall would do and changed nothing"
 # and the preview keeps what the run's guard keeps (the log's own folder when that is the
 # temporary folder, a file named after a device).
 windows=${system%\\*}
-if [ "$mode" = native ]; then temp=$drive/WINDOWS/TEMP; else temp=$drive/windows/temp; fi
+if [ "$mode" = native ]; then tempname=TEMP; temp=$drive/WINDOWS/TEMP; else tempname=temp; temp=$drive/windows/temp; fi
 mkdir -p "$temp"
 trap 'rm -rf "$work" "$temp/KUCHECK.LOG"; [ "$mode" = wine ] && rm -rf "$WINEPREFIX/drive_c/KULOG"' EXIT
 printf '***  A\r\nTitle: Guard\r\nFile Tree: %s\\..\\*.*\r\nFile Tree: C:\\KULOG\\..\\..\r\nMade Dir: C:\\KULOG\\APP\r\nFile Copy: C:\\KULOG\\APP\\CON\r\nRegDB Tree: Software\r\nRegDB Root: 1\r\nRegDB Tree: Software\\KorvelCheck\r\nRegDB Root: 1\r\n' \
     "$system" > "$temp/KUCHECK.LOG"
 [ "$mode" = native ] && echo device > "$drive/KULOG/APP/CON"
-guard_log="$windows\\TEMP\\KUCHECK.LOG"
+guard_log="$windows\\$tempname\\KUCHECK.LOG"
 run_tool() {
     if [ "$mode" = native ]; then
         "$tool" "$@" --root "$work/root" "$guard_log"
@@ -135,7 +135,7 @@ expect_lines "$work/actual" \
     'RegTreeList.count=1'
 run_tool preview > "$work/actual"
 expect_lines "$work/actual" \
-    "  keep: $windows\\TEMP\\ (a place all programs share)" \
+    "  keep: $windows\\$tempname\\ (a place all programs share)" \
     '  remove empty directories: C:\KULOG\APP (files in it are kept)' \
     '  delete registry tree: HKEY_CURRENT_USER\Software\KorvelCheck'
 if [ "$mode" = native ]; then
