@@ -69,7 +69,8 @@ const SharedPlaceList &SharedPlaces();
 void ForgetSharedPlaces();
 
 // ComparablePlace - a folder in the form in which places are compared: resolved (ResolvePathText),
-// every existing component in its long name, no trailing backslash (a drive root keeps its own).
+// every existing component in its long name (looked up only for a text holding a "~", the mark of
+// every short alias), no trailing backslash (a drive root keeps its own).
 // False when it cannot be made.
 bool ComparablePlace(std::string_view path, char (&form)[TEXT_SIZE]);
 

@@ -155,7 +155,10 @@ void ForgetSharedPlaces() { known.made = false; }
 
 bool ComparablePlace(std::string_view path, char (&form)[TEXT_SIZE]) {
     if (!ResolvePathText(path, form)) return false;
-    if (IsRootPlace(form)) return true;
+    // Only a short alias spells a folder other than by its letters, and every alias the system
+    // makes holds a "~": other forms need no lookup on the disk (one per component), as places
+    // are compared without regard to case.
+    if (IsRootPlace(form) || !strchr(form, '~')) return true;
     if (!NormalizePath(form, sizeof form, true)) return false;
     size_t length = strlen(form);
     while (length > 3 && form[length - 1] == '\\') form[--length] = '\0';
