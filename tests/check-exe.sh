@@ -29,6 +29,9 @@ for dll in $imports; do
     case "$allowed" in *" $dll "*) ;; *) bad="$bad $dll" ;; esac
 done
 [ -z "$bad" ] || fail "imports non-system DLLs:$bad"
+# The shell's folder call is loaded by name when the shared folders are first asked for: a static
+# import of shell32 would keep the program from starting where the shell lacks that call.
+! grep -qx 'shell32.dll' <<<"$imports" || fail "imports shell32.dll statically"
 
 # The program is built without exceptions; a bounds-checked call of the C++ library (substr, at,
 # std::string) still links the library's exception code and triples the program's size.

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/paths.h"
+#include "engine/guard.h"
 #include "log/model.h"
 #include "base/runstate.h"
 #include "base/text.h"
@@ -112,58 +113,6 @@ void RemoveHelpCompanions(const char *path) {
     }
 }
 
-// The form in which directories are compared: full ("." and ".." resolved), every component in
-// its long name, without a trailing backslash (a root keeps its own). False when it cannot be made.
-static bool ComparableForm(std::string_view directory, char (&form)[TEXT_SIZE]) {
-    char text[TEXT_SIZE];
-    if (directory.empty() || !CopyText(text, directory)) return false;
-    DWORD n = GetFullPathNameA(text, sizeof form, form, nullptr);
-    if (n == 0 || n >= sizeof form || !NormalizePath(form, sizeof form, true)) return false;
-    size_t length = strlen(form);
-    while (length > 3 && form[length - 1] == '\\') form[--length] = '\0';
-    return true;
-}
-
-// Whether the directory's comparable form is that of folder (a terminated text, possibly empty).
-static bool IsSameFolder(const char *wanted, const char *folder) {
-    char form[TEXT_SIZE];
-    return folder[0] && ComparableForm(folder, form) && EqualsNoCase(wanted, form);
-}
-
-// Whether directory is a drive's root, the Windows or the system directory (asked at each call),
-// or the system directory the log named. Written forms that name the same folder ("C:\WINDOWS\.",
-// "C:\.", a short name) count as the same; a directory whose form cannot be made is taken as
-// protected.
-static bool IsProtectedFolder(std::string_view directory) {
-    char wanted[TEXT_SIZE];
-    if (!ComparableForm(directory, wanted) || strlen(wanted) < 4) return true;
-    char folder[MAX_PATH];
-    UINT n = GetWindowsDirectoryA(folder, sizeof folder);
-    if (n && n < sizeof folder && IsSameFolder(wanted, folder)) return true;
-    n = GetSystemDirectoryA(folder, sizeof folder);
-    if (n && n < sizeof folder && IsSameFolder(wanted, folder)) return true;
-    const char *logged = readerResults.systemDirectory;
-    return logged && IsSameFolder(wanted, logged);
-}
-
-// Whether the name part of a pattern matches every entry as "*.*" does: "*.*" at its end, or
-// nothing but stars.
-static bool MatchesEverything(const char *pattern) {
-    size_t length = strlen(pattern);
-    if (length >= 3 && strcmp(pattern + length - 3, "*.*") == 0) return true;
-    const char *name = FileNamePart(pattern);
-    return name[0] && strspn(name, "*") == strlen(name);
-}
-
-// Whether a wildcard pattern may not be used for removal: a pattern for every entry ("*.*", "*")
-// over a short, Windows or system directory, or a pattern without a directory part, which would
-// name the current drive's root.
-static bool IsProtectedPattern(const char *pattern, size_t directoryLength) {
-    if (!strchr(pattern, '\\')) return true;
-    if (!MatchesEverything(pattern)) return false;
-    return directoryLength < 4 || IsProtectedFolder(std::string_view(pattern, directoryLength));
-}
-
 // Joins directory, a backslash and name; false when it does not fit the working buffer.
 static bool JoinPath(char (&buffer)[TEXT_SIZE], std::string_view directory, const char *name) {
     return CopyText(buffer, directory) && AppendText(buffer, "\\") && AppendText(buffer, name);
@@ -184,9 +133,8 @@ static void RemoveMatches(const char *pattern, std::string_view directory) {
 }
 
 int RemoveMatchingFiles(const char *pattern) {
-    size_t directoryLength = static_cast<size_t>(FileNamePart(pattern) - pattern);
-    if (directoryLength) directoryLength--;  // the directory part ends before the last backslash
-    if (IsProtectedPattern(pattern, directoryLength)) return 0;
+    if (GuardOfPattern(pattern) != GUARD_NONE) return 0;
+    size_t directoryLength = static_cast<size_t>(FileNamePart(pattern) - pattern - 1);
     RemoveMatches(pattern, std::string_view(pattern, directoryLength));
     return 1;
 }
@@ -223,7 +171,7 @@ static void RemoveTreeEntry(const char *directory, const WIN32_FIND_DATAA &found
 
 void RemoveDirectoryTree(const char *directory, bool fullRemoval) {
     // Checked at every level, so system folders inside a tree are never emptied or removed.
-    if (strlen(directory) < 4 || IsProtectedFolder(directory)) return;
+    if (strlen(directory) < 4 || GuardOfFolder(directory) != GUARD_NONE) return;
     if (IsLink(GetFileAttributesA(directory))) {
         RemoveLinkedFolder(directory, fullRemoval);
         return;

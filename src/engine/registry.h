@@ -13,12 +13,13 @@ enum : size_t { TREE_KEY_SIZE = 384 };  // key path, a backslash and a subkey na
 void RestoreRegistryValue(RegEditItem *item, bool useRollbackValue);
 
 // RemoveRegistryKey - deletes the record's value, then its key and every ancestor left without
-// values and subkeys, up to the first key below the root. The record's key is cut back in place.
+// values and subkeys, up to the first key below the root, but never a shared key of the table in
+// base/places.h ("...\CurrentVersion\Run"). The record's key is cut back in place.
 void RemoveRegistryKey(RegKeyItem *item);
 
 // DeleteRegistryTree - deletes key under the root of rootCode with all its subkeys, deepest first.
 // A subkey whose path would not fit TREE_KEY_SIZE, or that cannot be deleted, is passed over and
-// the rest of the tree still goes.
+// the rest of the tree still goes. A key all programs share (GuardOfRegistryTree) is never deleted.
 void DeleteRegistryTree(const char *key, int32_t rootCode);
 
 // What became of an INI entry to be written back.

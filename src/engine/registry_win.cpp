@@ -7,6 +7,8 @@
 
 #include "base/platform.h"
 #include "engine/files.h"
+#include "engine/guard.h"
+#include "base/places.h"
 #include "base/paths.h"
 #include "base/sizes.h"
 #include "engine/regdata.h"
@@ -66,7 +68,8 @@ void RemoveRegistryKey(RegKeyItem *item) {
         firstPass = false;
         bool empty = KeyIsEmpty(key);
         RegCloseKey(key);
-        if (!empty) return;
+        // A shared key left empty (a Run key) is the system's, not the installation's.
+        if (!empty || IsListedSharedRegistryKey(item->root, item->key)) return;
         RegDeleteKeyA(RootKey(item->root), item->key);
         char *lastSlash = strrchr(item->key, '\\');
         *(lastSlash ? lastSlash : item->key) = '\0';
@@ -103,6 +106,7 @@ static bool DeleteTree(const char *key, int32_t rootCode) {
 
 void DeleteRegistryTree(const char *key, int32_t rootCode) {
     if (!RootKey(rootCode)) return;  // unknown root: nothing may be deleted
+    if (GuardOfRegistryTree(key, rootCode) != GUARD_NONE) return;  // every program's keys live there
     DeleteTree(key, rootCode);
 }
 

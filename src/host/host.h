@@ -132,6 +132,15 @@ BOOL DeleteFileA(LPCSTR path);
 BOOL SetFileAttributesA(LPCSTR path, DWORD attributes);
 UINT GetWindowsDirectoryA(LPSTR buffer, UINT size);  // C:\WINDOWS
 UINT GetSystemDirectoryA(LPSTR buffer, UINT size);   // C:\WINDOWS\SYSTEM
+DWORD GetTempPathA(DWORD size, LPSTR buffer);        // C:\WINDOWS\TEMP\ (with its backslash)
+DWORD GetFullPathNameA(LPCSTR path, DWORD size, LPSTR buffer, LPSTR *namePart);
+
+// Libraries loaded by name: the host has none, so every LoadLibraryA fails, as on a system without
+// the library.
+typedef intptr_t(WINAPI *FARPROC)();
+HMODULE LoadLibraryA(LPCSTR name);
+FARPROC GetProcAddress(HMODULE module, LPCSTR name);
+BOOL FreeLibrary(HMODULE module);
 #define DRIVE_UNKNOWN 0
 #define DRIVE_NO_ROOT_DIR 1
 #define DRIVE_REMOVABLE 2

@@ -145,6 +145,29 @@ BOOL SetFileAttributesA(LPCSTR path, DWORD attributes) {
 
 UINT GetWindowsDirectoryA(LPSTR buffer, UINT size) { return ReturnText("C:\\WINDOWS", buffer, size); }
 UINT GetSystemDirectoryA(LPSTR buffer, UINT size) { return ReturnText("C:\\WINDOWS\\SYSTEM32", buffer, size); }
+DWORD GetTempPathA(DWORD size, LPSTR buffer) { return ReturnText("C:\\WINDOWS\\TEMP\\", buffer, size); }
+
+// A full path: a drive path as it is, a rooted one on the current drive, any other in the current
+// directory. The "." and ".." that the system would also resolve are left to the caller.
+DWORD GetFullPathNameA(LPCSTR path, DWORD size, LPSTR buffer, LPSTR *namePart) {
+    std::string full = path ? path : "";
+    bool drive = full.size() >= 2 && full[1] == ':';
+    bool unc = full.size() >= 2 && (full[0] == '\\' || full[0] == '/') && (full[1] == '\\' || full[1] == '/');
+    if (!drive && !unc) {
+        char current[MAX_PATH];
+        DWORD n = GetCurrentDirectoryA(sizeof current, current);
+        if (n == 0 || n >= sizeof current) return 0;
+        if (!full.empty() && (full[0] == '\\' || full[0] == '/')) full = std::string(current, 2) + full;
+        else full = std::string(current) + (n > 3 ? "\\" : "") + full;
+    }
+    if (namePart) *namePart = nullptr;
+    DWORD n = ReturnText(full.c_str(), buffer, size);
+    if (namePart && n && n < size) {
+        char *slash = strrchr(buffer, '\\');
+        *namePart = slash && slash[1] ? slash + 1 : nullptr;
+    }
+    return n;
+}
 
 void HostSetDriveType(char letter, UINT type) {
     int i = DriveIndex(letter);

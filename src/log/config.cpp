@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/paths.h"
+#include "base/places.h"
 #include "log/model.h"
 #include "log/scan.h"
 #include "base/text.h"
@@ -112,6 +113,8 @@ void ReadRegTreeRecord(LogScan &scan) {
         NextLogLine(scan);
     }
     KeepForMainLoop(scan);
+    // "Software", "Software\Microsoft", a Run key: every program's keys live below it.
+    if (!scan.recordLeftOut && IsSharedRegistryKey(root, key)) LeaveOut(scan, kSharedKey);
     if (scan.recordLeftOut) return;
     Found<RegTreeItem> found = FindOrAppend(RegTreeList, [root, &key](const RegTreeItem &item) {
         return item.root == root && EqualsNoCase(item.key, key);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/paths.h"
+#include "base/places.h"
 #include "log/linereader.h"
 #include "log/model.h"
 #include "log/scan.h"
@@ -55,6 +56,9 @@ bool IsAbsolutePath(const char *path) {
     char letter = static_cast<char>(path[0] | 0x20);
     return letter >= 'a' && letter <= 'z' && path[1] == ':' && path[2] == '\\';
 }
+const char kSharedPlace[] = "a place all programs share: a root, a system or shell folder, or a parent of one";
+const char kSharedKey[] = "a registry key all programs share: a whole root, a top key or a shared key";
+const char kDeviceNamespace[] = "a path in the device namespace (\\\\.\\ or \\\\?\\): it names no place to remove";
 
 void (*leftOutRecordNote)(const LeftOutRecord &record);
 
@@ -323,10 +327,18 @@ static bool IsSharedFile(const char *path) {
     return found;
 }
 
+// Whether the file lies directly in the Windows, system or WIN32S directory, however the path is
+// spelled: "." and "..", "/", doubled backslashes, and short names, resolved first.
 static bool IsSystemLocation(const LogScan &scan, const char *path) {
+    char resolved[TEXT_SIZE];
+    if (ResolvePathText(path, resolved)) path = resolved;  // a path that names no place stays as written
     const char *name = FileNamePart(path);
     if (name == path) return false;
-    std::string_view directory(path, static_cast<size_t>(name - path - 1));
+    char folder[TEXT_SIZE];
+    CopyText(folder, std::string_view(path, static_cast<size_t>(name - path - 1)));
+    // Only a short name can spell a folder other than by its letters: the lookup is made then alone.
+    if (strchr(folder, '~')) NormalizePath(folder, sizeof folder, true);
+    std::string_view directory(folder);
     return EqualsNoCase(directory, scan.windowsDirectory) || EqualsNoCase(directory, scan.systemDirectory) ||
            EqualsNoCase(directory, scan.win32sDirectory);
 }
@@ -364,6 +376,7 @@ static void ReadInstalledFile(LogScan &scan) {
     if (overwriteNotShared && runState.newShell && IsSharedFile(path)) overwriteNotShared = false;
     char backup[PATH_SIZE];
     if (ReadBackupLine(scan, backup)) readerResults.backupsPresent = 1;
+    if (IsDeviceNamespacePath(path)) LeaveOut(scan, kDeviceNamespace);
     if (scan.recordLeftOut || !PathsAbsolute(scan, path, backup)) return;  // the file and its backup stay
     if (OnRemovableDrive(scan, path) || (overwriteNotShared && !backup[0]) || !FileExists(path)) return;
 
@@ -396,6 +409,7 @@ static void ReadEditedFile(LogScan &scan) {
     ConvertIfOem(scan, path);
     char backup[PATH_SIZE];
     ReadBackupLine(scan, backup);
+    if (IsDeviceNamespacePath(path)) LeaveOut(scan, kDeviceNamespace);
     if (scan.recordLeftOut || !PathsAbsolute(scan, path, backup)) return;
     if (OnRemovableDrive(scan, path) || !backup[0] || !FileExists(path)) return;
     Found<EditedFileItem> found = FindOrAppendPath(EditedFileList, editedFileIndex, path);
@@ -472,6 +486,15 @@ static void ReadSelfRegisterRecord(LogScan &scan) {
 // A directory value with the backslash appended is usable when it is absolute and not a bare root.
 static bool IsUsableDirectory(const char *path) { return strlen(path) > 3 && IsAbsolutePath(path); }
 
+// Whether a usable directory value may be taken: not in the device namespace, and not a place all
+// programs share in any spelling. Leaves the record out otherwise: taken, a shared place would
+// absorb the product's own folders below it, and the uninstall would refuse them all.
+static bool IsOwnPlace(LogScan &scan, const char *path) {
+    if (IsDeviceNamespacePath(path)) return LeaveOut(scan, kDeviceNamespace);
+    if (IsSharedFolder(path)) return LeaveOut(scan, kSharedPlace);
+    return true;
+}
+
 // logDirectory rises to a created directory that contains it.
 static void CutLogDirectory(const LogScan &scan, const char *directory) {
     char normal[TEXT_SIZE];
@@ -491,7 +514,7 @@ static void ReadMadeDir(LogScan &scan) {
     }
     CutLogDirectory(scan, path);
     if (!IsAbsolutePath(path)) LeaveOut(scan, kNotAbsolute);
-    if (!IsUsableDirectory(path)) return;
+    if (!IsUsableDirectory(path) || !IsOwnPlace(scan, path)) return;
     size_t length = strlen(path);
     // The length of the shorter of the stored path and this one.
     auto shorter = [length](const DirectoryItem &item) {
@@ -520,7 +543,7 @@ static void ReadFileTree(LogScan &scan) {
         return;
     }
     if (!IsAbsolutePath(path)) LeaveOut(scan, kNotAbsolute);
-    if (!IsUsableDirectory(path)) return;
+    if (!IsUsableDirectory(path) || !IsOwnPlace(scan, path)) return;
     Found<DirectoryItem> found = FindOrAppend(DirectoryList, SamePath<DirectoryItem>(path));
     if (!found.item) return;
     if (found.isNew) CopyText(found.item->path, path);

@@ -109,6 +109,9 @@ extern const char kReadStopped[];
 // IsAbsolutePath - whether path names its place whatever the current directory is: a network path
 // ("\\server\...") or a drive letter followed by ":\".
 bool IsAbsolutePath(const char *path);
+extern const char kSharedPlace[];
+extern const char kSharedKey[];
+extern const char kDeviceNamespace[];
 
 // ValueAt - the rest of the line from offset on; empty when the line is shorter.
 const char *ValueAt(const LogScan &scan, size_t offset);

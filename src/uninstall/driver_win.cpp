@@ -14,6 +14,7 @@
 #include "engine/dbengine.h"
 #include "engine/devices.h"
 #include "engine/files.h"
+#include "engine/guard.h"
 #include "engine/progman.h"
 #include "engine/registry.h"
 #include "engine/selfreg.h"
@@ -308,6 +309,7 @@ void RemoveListedDirectory(DirectoryItem *item, int32_t) {
     bool full = IsFullDirectoryRemoval(*item, driver.rules);
     // A drive or a share is never removed, whatever a log says.
     if (!CutDirectoryPath(item->path)) return;
+    if (GuardOfFolder(item->path) != GUARD_NONE) return;  // a place all programs share, however spelled
     ShowPath(full ? SLOT_DIRECTORY : SLOT_EMPTY_DIRECTORIES, item->path);
     RemoveDirectoryTree(item->path, full);
 }

@@ -3,7 +3,8 @@
 
 // Results of RemoveOrRestoreFile.
 enum : int {
-    FILE_REFUSED = 0,       // a "*.*" pattern over a protected directory: nothing removed
+    FILE_REFUSED = 0,       // refused by the guard (engine/guard.h: a "*.*" pattern over a guarded
+                            // folder, a device's name): nothing removed
     FILE_DONE = 1,          // removed, restored, or already restored by an earlier run
     FILE_NOT_RESTORED = 2,  // the backup could not be put back: the file and its backup stay
 };

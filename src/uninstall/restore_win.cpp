@@ -4,11 +4,13 @@
 
 #include "base/paths.h"
 #include "engine/files.h"
+#include "engine/guard.h"
 #include "engine/replace.h"
 
 int RemoveOrRestoreFile(const char *path, const char *backupPath, bool restore) {
     if (strchr(path, '*') || strchr(path, '?'))
         return RemoveMatchingFiles(path) ? FILE_DONE : FILE_REFUSED;  // a pattern is never restored
+    if (GuardOfFile(path) != GUARD_NONE) return FILE_REFUSED;  // a device, not the installation's file
     if (!restore || !backupPath || !backupPath[0]) {
         RemoveInstalledFile(path);
         return FILE_DONE;

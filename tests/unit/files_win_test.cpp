@@ -309,3 +309,36 @@ TEST_F(FilesWin, EntriesBeyondThePathBufferAreSkipped) {
     EXPECT_FALSE(Exists(deep + "\\s.txt"));
     EXPECT_TRUE(Exists(deep)) << "the skipped entry keeps its folder";
 }
+
+// The shell's shared folders, as the system names them, are never emptied, cleaned of empty folders
+// or removed, in any spelling; a folder of a product inside one still goes, and a file named after
+// a device is no file to remove.
+TEST_F(FilesWin, SharedFoldersStayAndTheirSubfoldersGo) {
+    char programFiles[MAX_PATH];
+    HKEY key;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion", 0, KEY_QUERY_VALUE, &key),
+              ERROR_SUCCESS);
+    DWORD size = sizeof programFiles;
+    LONG read = RegQueryValueExA(key, "ProgramFilesDir", nullptr, nullptr, reinterpret_cast<BYTE *>(programFiles), &size);
+    RegCloseKey(key);
+    ASSERT_EQ(read, ERROR_SUCCESS);
+    const std::string folder = programFiles;
+    const std::string empty = folder + "\\KorvelFilesEmpty", gizmo = folder + "\\KorvelFilesGizmo";
+    sandbox::RemoveTree(empty), sandbox::RemoveTree(gizmo);
+    ASSERT_TRUE(CreateDirectoryA(empty.c_str(), nullptr)) << GetLastError();
+    ASSERT_TRUE(CreateDirectoryA(gizmo.c_str(), nullptr)) << GetLastError();
+    ASSERT_TRUE(sandbox::WriteFile(gizmo + "\\GIZMO.DLL", "x"));
+    for (const std::string &form : {folder, folder + "\\KorvelFilesGizmo\\..", "\\\\?\\" + folder,
+                                    "\\\\localhost\\" + folder.substr(0, 1) + "$" + folder.substr(2)}) {
+        EXPECT_EQ(RemoveOrRestoreFile((form + "\\*.*").c_str(), "", false), 0) << form;
+        RemoveDirectoryTree(form.c_str(), false);
+        EXPECT_TRUE(Exists(empty)) << form << ": another program's empty folder removed";
+    }
+    EXPECT_EQ(RemoveOrRestoreFile((gizmo + "\\*.*").c_str(), "", false), 1);
+    EXPECT_FALSE(Exists(gizmo + "\\GIZMO.DLL"));
+    RemoveDirectoryTree(gizmo.c_str(), false);
+    EXPECT_FALSE(Exists(gizmo)) << "the product's own folder in Program Files stays";
+    EXPECT_EQ(RemoveOrRestoreFile((kRoot + "\\CON").c_str(), "", false), 0) << "a device's name";
+    EXPECT_EQ(RemoveOrRestoreFile((kRoot + "\\nul.txt").c_str(), "", false), 0) << "a device's name";
+    sandbox::RemoveTree(empty), sandbox::RemoveTree(gizmo);
+}

@@ -13,6 +13,7 @@
 #include "log/dump.h"
 #include "log/model.h"
 #include "log/reader.h"
+#include "base/places.h"
 #include "base/platform.h"
 #include "base/runstate.h"
 
@@ -115,6 +116,26 @@ inline bool SetSharedCount(const std::string &path, bool present) {
                           : RegDeleteValueA(key, path.c_str());
     RegCloseKey(key);
     return status == ERROR_SUCCESS || !present;
+}
+
+// The machine's Program Files folder as the registry names it. The host's registry names none of
+// its own: there it is set to C:\Program Files first. The shared places are asked again after.
+inline std::string ProgramFilesFolder() {
+    const char *key = "Software\\Microsoft\\Windows\\CurrentVersion";
+    HKEY opened;
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &opened, nullptr) != ERROR_SUCCESS)
+        return std::string();
+#ifndef _WIN32
+    const char folder[] = "C:\\Program Files";
+    RegSetValueExA(opened, "ProgramFilesDir", 0, REG_SZ, reinterpret_cast<const BYTE *>(folder), sizeof folder);
+#endif
+    char value[MAX_PATH] = "";
+    DWORD size = sizeof value - 1;
+    DWORD type = 0;
+    RegQueryValueExA(opened, "ProgramFilesDir", nullptr, &type, reinterpret_cast<BYTE *>(value), &size);
+    RegCloseKey(opened);
+    ForgetSharedPlaces();
+    return value;
 }
 
 }  // namespace logtest

@@ -598,4 +598,48 @@ TEST_F(ReaderTest, ALogReadInPartIsKept) {
         EXPECT_EQ(Lines(leftOutAt), Lines(expected)) << c.context;
     }
     leftOutRecordNote = nullptr;
+// A log that names a place all programs share, in any spelling, has that record left out with its
+// reason, while the product's own folder and key below it are still taken; a system file named
+// through "..", "/" or a doubled backslash is still a system file.
+TEST_F(ReaderTest, SharedPlacesAreLeftOutAndSystemFilesKnownInEverySpelling) {
+    std::string programFiles = ProgramFilesFolder();
+    ASSERT_GT(programFiles.size(), 3u) << "no ProgramFilesDir";
+    std::string system = SystemDirectory();
+    std::string dll = system + "\\kutest-guard.dll";
+    MakeEntry(dll);
+    std::string slashed = dll;
+    for (char &c : slashed)
+        if (c == '\\') c = '/';
+    std::string dotted = "C:\\KULOG\\APP\\..\\.." + system.substr(2) + "\\kutest-guard.dll";
+    std::string doubled = system + "\\\\kutest-guard.dll";
+    leftOutRecordNote = NoteLeftOut;
+    leftOutNotes.clear();
+    std::string dump = Read(kLog, "***  A\r\nTitle: A\r\n"
+                                  "File Tree: " + programFiles + "\\*.*\r\n"
+                                  "Made Dir: " + programFiles + "\\KuGizmo\r\n"
+                                  "File Tree: " + programFiles + "\\KuGizmo\\*.*\r\n"
+                                  "Made Dir: \\\\.\\C:\\KULOG\\DEV\r\n"
+                                  "File Tree: C:\\KULOG\\..\r\n"
+                                  "File Copy: " + slashed + "\r\n"
+                                  "File Copy: " + dotted + "\r\n"
+                                  "File Copy: " + doubled + "\r\n"
+                                  "File Copy: \\\\.\\" + dll + "\r\n"
+                                  "RegDB Tree: Software\r\nRegDB Root: 1\r\n"
+                                  "RegDB Tree: Software\\Microsoft\\Windows\\CurrentVersion\\Run\r\nRegDB Root: 2\r\n"
+                                  "RegDB Tree: Software\\KuGizmo\r\nRegDB Root: 1\r\n");
+    leftOutRecordNote = nullptr;
+    DeleteFileA(dll.c_str());
+    EXPECT_EQ(Field(dump, "DirectoryList.count"), "2");
+    EXPECT_EQ(Field(dump, "DirectoryList[1].path"), programFiles + "\\KuGizmo\\");
+    EXPECT_EQ(Field(dump, "DirectoryList[1].treeIndex"), "1") << "the product's own tree is taken";
+    EXPECT_EQ(Field(dump, "PrivateFileList.count"), "0") << "a system file spelled otherwise is no private file";
+    EXPECT_EQ(Field(dump, "SystemFileList.count"), "3");
+    EXPECT_EQ(Field(dump, "RegTreeList.count"), "1");
+    EXPECT_EQ(Field(dump, "RegTreeList[0].key"), "Software\\KuGizmo");
+    std::vector<std::string> expected = {
+        std::string("File Tree: |") + kSharedPlace,     std::string("Made Dir: |") + kDeviceNamespace,
+        std::string("File Tree: |") + kSharedPlace,     std::string("File Copy: |") + kDeviceNamespace,
+        std::string("RegDB Tree: |") + kSharedKey,      std::string("RegDB Tree: |") + kSharedKey,
+    };
+    EXPECT_EQ(Lines(leftOutNotes), Lines(expected));
 }

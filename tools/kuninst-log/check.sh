@@ -127,3 +127,42 @@ preview --automatic > "$work/actual"
 expect_lines "$work/actual" \
     '  keep: C:\KULOG\APP\INSTALL.LOG (the log was read only in part: the rest stays to be undone)'
 echo "kuninst-log named a log read in part and a relative path"
+# Places all programs share: records that name one in any spelling are left out with their reason,
+# and the preview keeps what the run's guard keeps (the log's own folder when that is the
+# temporary folder, a file named after a device).
+windows=${system%\\*}
+if [ "$mode" = native ]; then tempname=TEMP; temp=$drive/WINDOWS/TEMP; else tempname=temp; temp=$drive/windows/temp; fi
+mkdir -p "$temp"
+trap 'rm -rf "$work" "$temp/KUCHECK.LOG"; [ "$mode" = wine ] && rm -rf "$WINEPREFIX/drive_c/KULOG"' EXIT
+printf '***  A\r\nTitle: Guard\r\nFile Tree: %s\\..\\*.*\r\nFile Tree: C:\\KULOG\\..\\..\r\nMade Dir: C:\\KULOG\\APP\r\nFile Copy: C:\\KULOG\\APP\\CON\r\nRegDB Tree: Software\r\nRegDB Root: 1\r\nRegDB Tree: Software\\KorvelCheck\r\nRegDB Root: 1\r\n' \
+    "$system" > "$temp/KUCHECK.LOG"
+[ "$mode" = native ] && echo device > "$drive/KULOG/APP/CON"
+guard_log="$windows\\$tempname\\KUCHECK.LOG"
+run_tool() {
+    if [ "$mode" = native ]; then
+        "$tool" "$@" --root "$work/root" "$guard_log"
+    else
+        /usr/lib/wine/wine64 "$tool" "$@" "$guard_log" | tr -d '\r'
+    fi
+}
+offset() { grep -boa -- "$1" "$temp/KUCHECK.LOG" | head -1 | cut -d: -f1; }
+run_tool > "$work/actual" || true
+expect_lines "$work/actual" \
+    'leftOut.count=3' \
+    "leftOut[0].offset=$(offset 'File Tree: C')" \
+    'leftOut[0].reason=a place all programs share: a root, a system or shell folder, or a parent of one' \
+    "leftOut[1].offset=$(offset 'File Tree: C:.KULOG')" \
+    'leftOut[1].record=File Tree' \
+    "leftOut[2].offset=$(offset 'RegDB Tree: Software')" \
+    'leftOut[2].record=RegDB Tree' \
+    'leftOut[2].reason=a registry key all programs share: a whole root, a top key or a shared key' \
+    'RegTreeList.count=1'
+run_tool preview > "$work/actual"
+expect_lines "$work/actual" \
+    "  keep: $windows\\$tempname\\ (a place all programs share)" \
+    '  remove empty directories: C:\KULOG\APP (files in it are kept)' \
+    '  delete registry tree: HKEY_CURRENT_USER\Software\KorvelCheck'
+if [ "$mode" = native ]; then
+    expect_lines "$work/actual" '  keep: C:\KULOG\APP\CON (it names a device, not a file)'
+fi
+echo "kuninst-log left out the places all programs share and previewed the run's guard"

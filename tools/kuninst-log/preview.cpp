@@ -8,6 +8,7 @@
 #include "base/runstate.h"
 #include "base/sizes.h"
 #include "base/text.h"
+#include "engine/guard.h"
 #include "engine/shared.h"
 #include "log/model.h"
 #include "ui/pages.h"
@@ -201,6 +202,22 @@ std::string WhyFileStays(const FileItem &item, bool systemFile) {
     return "installed over an earlier file: its backup is kept for a rollback";
 }
 
+// Why the run's guard leaves a place alone (engine/guard.h); empty when it may act on it.
+std::string WhyGuarded(Guard guard) {
+    switch (guard) {
+    case GUARD_NONE: break;
+    case GUARD_ROOT: return "a drive or a network share is never removed";
+    case GUARD_SHARED: return "a place all programs share";
+    case GUARD_DEVICE: return "it names a device, not a file";
+    }
+    return std::string();
+}
+
+// The guard the run asks before it removes a file or the files a pattern matches.
+Guard GuardOfFileRecord(const char *path) {
+    return strchr(path, '*') || strchr(path, '?') ? GuardOfPattern(path) : GuardOfFile(path);
+}
+
 // A help file goes with the .GID and .FTS files the help system made beside it; a file in use is
 // left where it is.
 std::string RemovalNote(const char *path) {
@@ -219,8 +236,10 @@ void PreviewFiles(int number, ItemList<FileItem> &list, bool systemFile) {
         if (!item.path[0]) continue;  // kept by its counter: shown in phase 8 or 9
         if (!IsRemovedInPhase(item, preview.rules, systemFile)) {
             Line("keep", item.path, WhyFileStays(item, systemFile));
+        } else if (Guard guard = GuardOfFileRecord(item.path)) {
+            Line("keep", item.path, WhyGuarded(guard));
         } else if (strchr(item.path, '*') || strchr(item.path, '?')) {
-            Line("remove files matching", item.path, "none when \"*.*\" stands over a protected folder");
+            Line("remove files matching", item.path);
         } else if (IsRestoredBefore(item, preview.rules, FileExists)) {
             Line("keep", item.path, "put back by an earlier run: its backup is gone");
         } else if (RestoreRequested(item, preview.rules) && item.backupPath[0]) {
@@ -269,6 +288,8 @@ void PreviewDirectories() {
             Line("skip", item.path, why);
         else if (!CutDirectoryPath(path))
             Line("keep", item.path, "a drive or a network share is never removed");
+        else if (Guard guard = GuardOfFolder(path))
+            Line("keep", item.path, WhyGuarded(guard));
         else if (full)
             Line("remove directory with everything in it", path, "the Windows and system folders are spared");
         else
@@ -302,7 +323,10 @@ void PreviewRegTrees() {
     Heading(17, "registry trees");
     for (int32_t i = RegTreeList.count - 1; i >= 0; i--) {
         const RegTreeItem &item = *RegTreeList.items[i];
-        Decide(item, "delete registry tree", KeyText(item.root, item.key, nullptr));
+        if (Guard guard = GuardOfRegistryTree(item.key, item.root))
+            Line("keep", KeyText(item.root, item.key, nullptr), WhyGuarded(guard));
+        else
+            Decide(item, "delete registry tree", KeyText(item.root, item.key, nullptr));
     }
 }
 

@@ -1,0 +1,191 @@
+// The places every program shares: each spelling of a path, each shared folder and key, and the
+// folders and keys below them that an uninstall must still remove.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "base/places.h"
+#include "base/platform.h"
+#include "log_sandbox.h"
+
+TEST(Places, ResolvePathTextReadsEverySpelling) {
+    struct Case {
+        const char *path;
+        const char *resolved;  // nullptr: names no place
+    } cases[] = {
+        {"C:\\Program Files\\Gizmo", "C:\\Program Files\\Gizmo"},
+        {"C:/windows/system32/x.dll", "C:\\windows\\system32\\x.dll"},
+        {"C:\\g\\app\\..\\..\\windows\\system32\\x.dll", "C:\\windows\\system32\\x.dll"},
+        {"C:\\\\Windows\\\\", "C:\\Windows"},
+        {"C:\\Windows\\.", "C:\\Windows"},
+        {"C:\\Windows. \\", "C:\\Windows"},
+        {"E:\\x\\..", "E:\\"},
+        {"C:\\..\\..\\.", "C:\\"},
+        {"\\\\?\\C:\\Program Files\\Gizmo\\..", "C:\\Program Files"},
+        {"\\\\?\\UNC\\srv\\share\\dir", "\\\\srv\\share\\dir"},
+        {"\\\\host\\C$\\Program Files", "C:\\Program Files"},
+        {"\\\\host\\d$", "d:\\"},
+        {"\\\\SRV\\SHARE\\.", "\\\\SRV\\SHARE"},
+        {"\\\\SRV\\\\SHARE\\", "\\\\SRV\\SHARE"},
+        {"\\\\SRV\\SHARE\\a\\..\\..", "\\\\SRV\\SHARE"},
+        {"//srv/share/x/", "\\\\srv\\share\\x"},
+        {"\\\\.\\C:\\Windows", nullptr},
+        {"\\\\.\\PhysicalDrive0", nullptr},
+        {"\\\\?\\GLOBALROOT\\Device\\HarddiskVolume1", nullptr},
+        {"\\\\?\\Volume{0}\\", nullptr},
+        {"\\\\srv", nullptr},
+        {"relative\\x", nullptr},
+        {"C:x", nullptr},
+        {"\\Windows", nullptr},
+    };
+    for (const Case &c : cases) {
+        char resolved[TEXT_SIZE];
+        memset(resolved, 0xbd, sizeof resolved);
+        bool ok = ResolvePathText(c.path, resolved);
+        EXPECT_EQ(ok, c.resolved != nullptr) << c.path << " gave " << (ok ? resolved : "nothing");
+        if (ok && c.resolved) {
+            EXPECT_STREQ(resolved, c.resolved) << c.path;
+        }
+    }
+    char resolved[TEXT_SIZE];
+    std::string tooLong = "C:\\" + std::string(300, 'a');
+    EXPECT_FALSE(ResolvePathText(tooLong, resolved)) << "a path over 255 characters is never cut";
+}
+
+TEST(Places, DeviceNamespaceAndDeviceNames) {
+    for (const char *path : {"\\\\.\\C:\\x", "//./C:/x", "\\\\?\\GLOBALROOT\\x", "\\\\.\\CON"})
+        EXPECT_TRUE(IsDeviceNamespacePath(path)) << path;
+    for (const char *path : {"\\\\?\\C:\\x", "\\\\?\\UNC\\s\\h\\x", "\\\\srv\\share\\x", "C:\\x", ""})
+        EXPECT_FALSE(IsDeviceNamespacePath(path)) << path;
+    for (const char *path : {"C:\\app\\CON", "C:\\app\\nul.txt", "C:\\app\\Com1", "C:/app/LPT9.log", "C:\\app\\aux ",
+                             "PRN", "C:\\app\\CLOCK$", "C:\\app\\conout$"})
+        EXPECT_TRUE(IsDeviceFileName(path)) << path;
+    for (const char *path : {"C:\\app\\CONFIG.SYS", "C:\\app\\com10", "C:\\app\\LPT0", "C:\\app\\null",
+                             "C:\\CON\\a.txt", "C:\\app\\x.nul"})
+        EXPECT_FALSE(IsDeviceFileName(path)) << path;
+}
+
+// The decision over a list of places, without asking the system.
+TEST(Places, SharedPlacesTheirAncestorsAndProfileFolders) {
+    static SharedPlaceList list;
+    list.count = 0;
+    for (const char *place : {"C:\\Program Files", "C:\\Program Files\\Common Files",
+                              "C:\\Documents and Settings\\bob\\Start Menu\\Programs", "\\\\srv\\share\\Public"})
+        ASSERT_TRUE(AddSharedPlace(list, place, false)) << place;
+    ASSERT_TRUE(AddSharedPlace(list, "C:\\Documents and Settings", true));
+    struct Case {
+        const char *form;
+        bool shared;
+    } cases[] = {
+        {"C:\\", true},
+        {"\\\\srv\\share", true},
+        {"C:\\Program Files", true},
+        {"c:\\program files", true},
+        {"C:\\Program Files\\Common Files", true},
+        {"C:\\Documents and Settings", true},
+        {"C:\\Documents and Settings\\bob", true},
+        {"C:\\Documents and Settings\\alice", true},  // every profile folder
+        {"C:\\Documents and Settings\\bob\\Start Menu", true},
+        {"C:\\Documents and Settings\\bob\\Start Menu\\Programs", true},
+        {"\\\\srv\\share\\Public", true},
+        // What a product installed there still goes.
+        {"C:\\Program Files\\Gizmo", false},
+        {"C:\\Program Files\\Common Files\\Gizmo", false},
+        {"C:\\Documents and Settings\\alice\\Gizmo", false},
+        {"C:\\Documents and Settings\\bob\\Start Menu\\Programs\\Gizmo", false},
+        {"\\\\srv\\share\\Gizmo", false},
+        {"C:\\Program", false},
+        {"C:\\Program Files (x86)", false},
+        {"D:\\Program Files", false},
+    };
+    for (const Case &c : cases) EXPECT_EQ(IsSharedPlaceIn(c.form, list), c.shared) << c.form;
+    while (list.count < SHARED_PLACE_CAPACITY) AddSharedPlace(list, "C:\\x", false);
+    EXPECT_FALSE(AddSharedPlace(list, "C:\\y", false)) << "the list never grows beyond its capacity";
+}
+
+TEST(Places, SharedRegistryKeys) {
+    struct Case {
+        int32_t root;
+        const char *key;
+        bool shared;  // no tree removal
+        bool listed;  // the created-key cascade stops below it
+    } cases[] = {
+        {1, "", true, false},
+        {1, "\\", true, false},
+        {1, "Software", true, false},
+        {2, "SYSTEM", true, false},
+        {0, "CLSID", true, false},
+        {1, "Software\\Microsoft", true, true},
+        {1, "software\\microsoft\\", true, true},
+        {1, "Software\\\\Microsoft", true, true},
+        {2, "Software\\Classes", true, true},
+        {2, "Software\\Policies", true, true},
+        {2, "Software\\Wow6432Node", true, true},
+        {2, "Software\\Microsoft\\Windows", true, true},
+        {2, "Software\\Microsoft\\Windows\\CurrentVersion", true, true},
+        {1, "Software\\Microsoft\\Windows\\CurrentVersion\\Run", true, true},
+        {1, "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce", true, true},
+        {2, "Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall", true, true},
+        {2, "System\\CurrentControlSet", true, true},
+        {2, "System\\CurrentControlSet\\Services", true, true},
+        {2, "System\\CurrentControlSet\\Control", true, true},
+        {3, ".DEFAULT", true, false},
+        {3, ".DEFAULT\\Software", true, false},
+        {3, "S-1-5-21-1\\Software\\Microsoft", true, true},
+        // A product's own keys below them still go.
+        {1, "Software\\Gizmo", false, false},
+        {2, "Software\\Wow6432Node\\Gizmo", false, false},
+        {1, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Gizmo", false, false},
+        {2, "System\\CurrentControlSet\\Services\\GizmoService", false, false},
+        {0, "CLSID\\{12345678-0000-0000-0000-000000000000}", false, false},
+        {3, ".DEFAULT\\Software\\Gizmo", false, false},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(IsSharedRegistryKey(c.root, c.key), c.shared) << c.root << " " << c.key;
+        EXPECT_EQ(IsListedSharedRegistryKey(c.root, c.key), c.listed) << c.root << " " << c.key;
+    }
+}
+
+// The places as the system names them: here the registry's (the host has no shell to ask; Wine's
+// shell names the same folders), compared in every spelling.
+TEST(Places, SharedFoldersOfThisMachineInEverySpelling) {
+    std::string programFiles = logtest::ProgramFilesFolder();
+    ASSERT_FALSE(programFiles.empty()) << "no ProgramFilesDir";
+    ASSERT_GT(programFiles.size(), 3u);
+    std::string drive = programFiles.substr(0, 1);
+    std::string below = programFiles.substr(3);  // "Program Files"
+    struct Case {
+        std::string path;
+        bool shared;
+    } cases[] = {
+        {programFiles, true},
+        {programFiles + "\\", true},
+        {programFiles + "\\.", true},
+        {programFiles + "\\Gizmo\\..", true},
+        {drive + ":/" + below + "/", true},
+        {drive + ":\\\\" + below, true},
+        {"\\\\?\\" + programFiles, true},
+        {"\\\\localhost\\" + drive + "$\\" + below, true},
+        {"\\\\SRV\\SHARE\\.", true},
+        {"\\\\SRV\\SHARE\\x\\..", true},
+        {"\\\\.\\" + programFiles + "\\Gizmo", true},
+        {drive + ":\\", true},
+        {programFiles + "\\KuGizmo", false},
+        {programFiles + "\\KuGizmo\\.", false},
+        {"\\\\?\\" + programFiles + "\\KuGizmo", false},
+        {"\\\\SRV\\SHARE\\KuGizmo", false},
+    };
+    for (const Case &c : cases) EXPECT_EQ(IsSharedFolder(c.path), c.shared) << c.path;
+
+    // The system's own folders in the list: Windows, system, temporary.
+    char folder[MAX_PATH];
+    ASSERT_GT(GetWindowsDirectoryA(folder, sizeof folder), 0u);
+    EXPECT_TRUE(IsSharedFolder(folder)) << folder;
+    EXPECT_TRUE(IsSharedFolder(std::string(folder) + "\\TEMP")) << folder;
+    EXPECT_FALSE(IsSharedFolder(std::string(folder) + "\\KuGizmo")) << folder;
+    DWORD n = GetTempPathA(sizeof folder, folder);
+    ASSERT_TRUE(n > 0 && n < sizeof folder);
+    EXPECT_TRUE(IsSharedFolder(folder)) << folder;
+    EXPECT_FALSE(IsSharedFolder(std::string(folder) + "KuGizmo")) << folder;
+}
