@@ -598,6 +598,8 @@ TEST_F(ReaderTest, ALogReadInPartIsKept) {
         EXPECT_EQ(Lines(leftOutAt), Lines(expected)) << c.context;
     }
     leftOutRecordNote = nullptr;
+}
+
 // A log that names a place all programs share, in any spelling, has that record left out with its
 // reason, while the product's own folder and key below it are still taken; a system file named
 // through "..", "/" or a doubled backslash is still a system file.
