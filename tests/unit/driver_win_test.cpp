@@ -348,6 +348,8 @@ TEST(UninstallDriver, IniEntryLeftUndoneKeepsTheLog) {
         EXPECT_EQ(Read(folder.Path("APP.INI")), before) << "rollback " << rollback;
         EXPECT_EQ(Read(folder.Path("INSTALL.LOG")), log) << "rollback " << rollback;
     }
+}
+
 // A rollback that could not cut its log (held by another program here; a kill before the cut does
 // the same) has put the files back and deleted their backups. Run again, it leaves those files as
 // they are (removing them first would leave nothing) and does not lower their counters a second time.
