@@ -46,6 +46,39 @@ const char kValueTooLong[] = "a value is too long for its field";
 const char kLineTooLong[] = "a line is too long for the line buffer";
 const char kWholeRoot[] = "the tree key is empty or begins with a backslash: it names a whole root";
 const char kOldValueTooLong[] = "the old value strings are too long for their 2048 bytes";
+const char kFileGone[] = "the file does not exist on this machine";
+const char kRemovableDrive[] = "the path is on a removable drive A: or B:";
+const char kOverwriteNotCounted[] = "an overwritten file without a backup that no shared counter names: it stays";
+const char kEditWithoutBackup[] = "an edited file without its Backup Copy line";
+const char kEntryWithoutValue[] = "the INI entry has no value on this machine (or its file is gone)";
+const char kNotAbsoluteFolder[] = "the folder is not an absolute path (C:\\... or \\\\server\\...) or is a bare drive";
+const char kListFull[] = "its list already holds 4096 records";
+
+namespace {
+// The reasons for a missing follow-up line, one per line a record requires.
+struct MissingLine {
+    std::string_view keyword;
+    const char *reason;
+};
+constexpr MissingLine kMissingLines[] = {
+    {keyword::iniFile, "the INI File line is missing"},
+    {keyword::iniSect, "the INI Sect line is missing"},
+    {keyword::iniItem, "the INI Item line is missing"},
+    {keyword::iniVal, "the INI Val line is missing"},
+    {keyword::regVal, "the RegDB Val line is missing"},
+    {keyword::iconName, "the Icon Name line is missing"},
+    {keyword::iconCmd, "the Icon Cmd line is missing"},
+};
+}  // namespace
+
+bool LeaveOutMissing(LogScan &scan, std::string_view keyword) {
+    for (const MissingLine &line : kMissingLines) {
+        if (line.keyword == keyword) return LeaveOut(scan, line.reason);
+    }
+    return LeaveOut(scan, "a follow-up line is missing");
+}
+
+bool KeptInList(LogScan &scan, const void *item) { return item || LeaveOut(scan, kListFull); }
 
 void (*leftOutRecordNote)(const LeftOutRecord &record);
 
@@ -344,14 +377,16 @@ static void ReadInstalledFile(LogScan &scan) {
     char backup[PATH_SIZE];
     if (ReadBackupLine(scan, backup)) readerResults.backupsPresent = 1;
     if (scan.recordLeftOut) return;  // the file and its backup stay as they are
-    if (OnRemovableDrive(scan, path) || (overwriteNotShared && !backup[0]) || !FileExists(path)) return;
+    if (OnRemovableDrive(scan, path)) return (void)LeaveOut(scan, kRemovableDrive);
+    if (overwriteNotShared && !backup[0]) return (void)LeaveOut(scan, kOverwriteNotCounted);
+    if (!FileExists(path)) return (void)LeaveOut(scan, kFileGone);
 
     bool system = IsSystemLocation(scan, path);
     uint16_t section = CurrentSection();
     Found<FileItem> found = system ? FindOrAppendPath(SystemFileList, systemFileIndex, path)
                                    : FindOrAppendPath(PrivateFileList, privateFileIndex, path);
     FileItem *item = found.item;
-    if (!item) return;  // the list is full: the record is dropped, the log is still read
+    if (!KeptInList(scan, item)) return;  // the list is full: the log is still read
     if (!found.isNew) {
         item->copyIndex = section;
         if (!scan.counterIgnoredMarker) item->sharedCountIndex = section;
@@ -376,9 +411,11 @@ static void ReadEditedFile(LogScan &scan) {
     char backup[PATH_SIZE];
     ReadBackupLine(scan, backup);
     if (scan.recordLeftOut) return;
-    if (OnRemovableDrive(scan, path) || !backup[0] || !FileExists(path)) return;
+    if (OnRemovableDrive(scan, path)) return (void)LeaveOut(scan, kRemovableDrive);
+    if (!backup[0]) return (void)LeaveOut(scan, kEditWithoutBackup);
+    if (!FileExists(path)) return (void)LeaveOut(scan, kFileGone);
     Found<EditedFileItem> found = FindOrAppendPath(EditedFileList, editedFileIndex, path);
-    if (!found.item) return;
+    if (!KeptInList(scan, found.item)) return;
     if (found.isNew) CopyText(found.item->path, path);
     CopyText(found.item->backupPath, backup);
     found.item->index = CurrentSection();
@@ -475,7 +512,7 @@ static void ReadMadeDir(LogScan &scan) {
         return;
     }
     CutLogDirectory(scan, path);
-    if (!IsUsableDirectory(path)) return;
+    if (!IsUsableDirectory(path)) return (void)LeaveOut(scan, kNotAbsoluteFolder);
     size_t length = strlen(path);
     // The length of the shorter of the stored path and this one.
     auto shorter = [length](const DirectoryItem &item) {
@@ -486,7 +523,7 @@ static void ReadMadeDir(LogScan &scan) {
         size_t n = shorter(item);
         return EqualsNoCase(std::string_view(item.path, n), std::string_view(path, n));
     });
-    if (!found.item) return;
+    if (!KeptInList(scan, found.item)) return;
     // One contains the other: the item becomes the outer of the two.
     if (found.isNew) CopyText(found.item->path, path);
     else found.item->path[shorter(*found.item)] = '\0';
@@ -503,9 +540,9 @@ static void ReadFileTree(LogScan &scan) {
         LeaveOut(scan, kValueTooLong);
         return;
     }
-    if (!IsUsableDirectory(path)) return;
+    if (!IsUsableDirectory(path)) return (void)LeaveOut(scan, kNotAbsoluteFolder);
     Found<DirectoryItem> found = FindOrAppend(DirectoryList, SamePath<DirectoryItem>(path));
-    if (!found.item) return;
+    if (!KeptInList(scan, found.item)) return;
     if (found.isNew) CopyText(found.item->path, path);
     found.item->treeIndex = found.item->index = CurrentSection();
 }

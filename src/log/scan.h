@@ -101,6 +101,21 @@ extern const char kValueTooLong[];
 extern const char kLineTooLong[];
 extern const char kWholeRoot[];
 extern const char kOldValueTooLong[];
+extern const char kFileGone[];
+extern const char kRemovableDrive[];
+extern const char kOverwriteNotCounted[];
+extern const char kEditWithoutBackup[];
+extern const char kEntryWithoutValue[];
+extern const char kNotAbsoluteFolder[];
+extern const char kListFull[];
+
+// LeaveOutMissing - leaves the record out because the follow-up line with keyword is not where the
+// record expects it (that line is then read as a line of its own); false.
+bool LeaveOutMissing(LogScan &scan, std::string_view keyword);
+
+// KeptInList - whether the record's list had room for it (item is not null); leaves the record out
+// when it had none.
+bool KeptInList(LogScan &scan, const void *item);
 
 // ValueAt - the rest of the line from offset on; empty when the line is shorter.
 const char *ValueAt(const LogScan &scan, size_t offset);

@@ -23,7 +23,8 @@ echo x > "$drive/KULOG/APP/A.DLL"
 {
     printf 'log=C:\\KULOG\\APP\\INSTALL.LOG\n'
     sed "s/%SYS%/$(printf '%s' "$system" | sed 's/\\/\\\\/g')/" "$logs/lookahead.expected"
-    printf 'windowCaption=Uninstall Look-ahead\nmessageBox.count=0\nleftOut.count=0\n'
+    printf 'windowCaption=Uninstall Look-ahead\nmessageBox.count=0\nleftOut.count=1\n'
+    printf 'leftOut[0].offset=53\nleftOut[0].record=Icon Group\nleftOut[0].reason=the Icon Name line is missing\n'
 } > "$work/expected"
 
 if [ "$mode" = native ]; then
