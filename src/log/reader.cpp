@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "base/paths.h"
 #include "log/linereader.h"
@@ -131,12 +132,15 @@ int32_t ReadDecimal(const char *text) {
 // ---------------------------------------------------------------------------------------------
 // Failures
 
+void (*shownNote)(bool box, const char *text, const char *caption);
+
 // Tells the user why the log cannot be used; the caption is a message id too.
 static void ReportFailure(UINT messageId, UINT captionId) {
     char text[TEXT_SIZE];
     char caption[TEXT_SIZE];
     LoadMessageText(runState.instance, static_cast<int>(messageId), text, sizeof text);
     LoadMessageText(runState.instance, static_cast<int>(captionId), caption, sizeof caption);
+    if (shownNote) shownNote(true, text, caption);
     MessageBoxA(runState.mainWindow, text, caption, MB_OK);
 }
 
@@ -236,6 +240,7 @@ static void SetCaption() {
     char caption[TEXT_SIZE + TEXT_SIZE];
     LoadMessageText(runState.instance, MSG_UNINSTALL, uninstall, sizeof uninstall);
     FormatText(caption, sizeof caption, "%s %s", uninstall, logHeader.productTitle);
+    if (shownNote) shownNote(false, caption, caption);
     SetWindowTextA(runState.mainWindow, caption);
 }
 
@@ -577,6 +582,19 @@ constexpr Record kRecords[] = {
 };
 }  // namespace
 
+std::string_view RecordKeyword(size_t i) { return i < std::size(kRecords) ? kRecords[i].keyword : std::string_view(); }
+
+void (*passedOverLineNote)(int32_t offset, const char *line);
+
+// Whether the line was taken by the section and header step before the dispatch.
+static bool IsSectionOrHeader(const char *line) {
+    if (StartsWithNoCase(line, keyword::sectionMark) || EqualsNoCase(line, "User Rights: Admin")) return true;
+    for (const HeaderKey &header : kHeaderKeys) {
+        if (StartsWithNoCase(line, header.key)) return true;
+    }
+    return false;
+}
+
 static void Dispatch(LogScan &scan) {
     for (const Record &record : kRecords) {
         if (!LineIs(scan, record.keyword)) continue;
@@ -586,6 +604,7 @@ static void Dispatch(LogScan &scan) {
         record.read(scan);
         return;
     }
+    if (passedOverLineNote && !IsSectionOrHeader(scan.line)) passedOverLineNote(lineReader.lineStart, scan.line);
 }
 
 // Reads every record after the title line. Returns false when the rights check failed.

@@ -9,6 +9,7 @@
 #include "base/sizes.h"
 #include "base/text.h"
 #include "engine/shared.h"
+#include "log/dump.h"
 #include "log/model.h"
 #include "ui/pages.h"
 #include "uninstall/decisions.h"
@@ -28,8 +29,10 @@ void Heading(int number, const char *what) {
 }
 
 // One line per record: what happens to it ("remove file"), the item, and why when it is kept.
+// Item texts are escaped as the model's values are, so that each stays on its line.
 void Line(const char *what, const std::string &item, const std::string &why = std::string()) {
-    *preview.out += "  " + std::string(what) + ": " + item;
+    *preview.out += "  " + std::string(what) + ": ";
+    AppendEscaped(*preview.out, item);
     if (!why.empty()) *preview.out += " (" + why + ")";
     *preview.out += "\n";
 }
@@ -324,7 +327,9 @@ void PreviewUninstall(const PreviewRun &run, const char *logPath, std::string &o
         subSystem.selected = 1;
     }
     out += std::string("preview: ") + (run.method == METHOD_CUSTOM ? "custom" : "automatic") +
-           (preview.rules.rollback ? " rollback" : " uninstall") + " of " + logPath + ", sections " +
+           (preview.rules.rollback ? " rollback" : " uninstall") + " of ";
+    AppendEscaped(out, logPath);
+    out += std::string(", sections ") +
            std::to_string(preview.rules.threshold) + " to " + std::to_string(readerResults.sectionCount) +
            ", nothing changed\n";
     PreviewPrograms();
@@ -344,4 +349,8 @@ void PreviewUninstall(const PreviewRun &run, const char *logPath, std::string &o
     PreviewRegKeys();
     PreviewRegTrees();
     PreviewIcons();
+}
+
+std::string RegistryItemText(int32_t root, const char *key, const char *valueName) {
+    return KeyText(root, key, valueName);
 }
