@@ -8,6 +8,7 @@
 #include "base/paths.h"
 #include "base/platform.h"
 #include "base/sizes.h"
+#include "base/text.h"
 #include "engine/regdata.h"
 #include "log/dump.h"
 #include "log/model.h"
@@ -17,6 +18,7 @@
 namespace {
 
 struct Leftovers {
+    const char *logPath;
     bool rollback;
     InstallIndex threshold;
     std::string *out;
@@ -53,10 +55,34 @@ void EditedFileBackupsLeft() {
     }
 }
 
+// Whether a folder holds anything but the log: the folder of a log kept after the uninstall is no
+// leftover of the product.
+bool HoldsMoreThanLog(const char *folder) {
+    std::string pattern = std::string(folder) + "*";
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    bool more = false;
+    do {
+        const char *name = found.cFileName;
+        more = strcmp(name, ".") != 0 && strcmp(name, "..") != 0 && !EqualsNoCase(name, FileNamePart(left.logPath));
+    } while (!more && FindNextFileA(search, &found));
+    FindClose(search);
+    return more;
+}
+
+bool IsLogFolder(const char *folder) {
+    const char *name = FileNamePart(left.logPath);
+    size_t length = static_cast<size_t>(name - left.logPath);
+    return EqualsNoCase(folder, std::string_view(left.logPath, length));
+}
+
 void DirectoriesLeft() {
     for (int32_t i = 0; i < DirectoryList.count; i++) {
         const DirectoryItem &item = *DirectoryList.items[i];
-        if (Current(item.index) && FileExists(item.path)) Left("directory", item.path);
+        if (!Current(item.index) || !FileExists(item.path)) continue;
+        if (IsLogFolder(item.path) && !HoldsMoreThanLog(item.path)) continue;
+        Left("directory", item.path);
     }
 }
 
@@ -160,8 +186,8 @@ void IconsLeft() {
 
 }  // namespace
 
-int ListLeftovers(bool rollback, std::string &out) {
-    left = Leftovers{rollback, rollback ? readerResults.sectionCount : InstallIndex(1), &out, 0};
+int ListLeftovers(const char *logPath, bool rollback, std::string &out) {
+    left = Leftovers{logPath, rollback, rollback ? readerResults.sectionCount : InstallIndex(1), &out, 0};
     ServicesLeft();
     IniFilesLeft();
     IniEntriesLeft();

@@ -158,7 +158,7 @@ static int Report(const Arguments &arguments, int result, const char *logDirecto
     switch (arguments.command) {
     case Command::preview: PreviewUninstall(arguments.run, arguments.logPath, out); return EXIT_DONE;
     case Command::check: return CheckInstallLog(arguments.logPath, notes, out);
-    case Command::leftovers: return ListLeftovers(arguments.run.rollback, out);
+    case Command::leftovers: return ListLeftovers(arguments.logPath, arguments.run.rollback, out);
     case Command::model: break;
     }
     PrintLine(out, "log", arguments.logPath);
