@@ -97,7 +97,8 @@ expect_lines "$work/actual" \
 preview --custom-all > "$work/actual"
 expect_lines "$work/actual" \
     '  remove file: C:\KULOG\APP\B.DLL' \
-    '  keep: C:\KULOG\APP\INSTALL.LOG (a custom run keeps the log)'
+    '  keep: C:\KULOG\APP\INSTALL.LOG (a custom run keeps the log)' \
+    '  remove directory with everything in it: C:\KULOG\APP (the install log in it too; the Windows and system folders are spared)'
 for f in A.DLL B.DLL B.BAK C.DLL INSTALL.LOG; do
     [ -f "$drive/KULOG/APP/$f" ] || { echo "the preview removed $f"; exit 1; }
 done

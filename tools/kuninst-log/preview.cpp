@@ -21,6 +21,7 @@ namespace {
 struct Preview {
     DriverRules rules;
     std::string *out;
+    const char *logPath;
 };
 Preview preview;
 
@@ -266,6 +267,10 @@ void PreviewDirectories() {
             Line("skip", item.path, why);
         else if (!CutDirectoryPath(path))
             Line("keep", item.path, "a drive or a network share is never removed");
+        else if (full && StartsWithNoCase(preview.logPath, item.path))
+            // The log phase keeps the log in a custom run; this removal takes it along all the same.
+            Line("remove directory with everything in it", path,
+                 "the install log in it too; the Windows and system folders are spared");
         else if (full)
             Line("remove directory with everything in it", path, "the Windows and system folders are spared");
         else
@@ -320,6 +325,7 @@ template <typename Item> void SelectAll(ItemList<Item> &list) {
 void PreviewUninstall(const PreviewRun &run, const char *logPath, std::string &out) {
     preview.rules = RulesOf(run.method, run.rollback ? 1 : 0, readerResults.sectionCount);
     preview.out = &out;
+    preview.logPath = logPath;
     if (run.selectAll) {
         SelectAll(PrivateFileList), SelectAll(SystemFileList), SelectAll(DirectoryList), SelectAll(IniFileList);
         SelectAll(IniEditList), SelectAll(RegKeyList), SelectAll(RegTreeList), SelectAll(RegEditList);
