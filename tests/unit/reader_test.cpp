@@ -460,6 +460,27 @@ TEST_F(ReaderTest, EveryDroppedRecordIsNotedWithOffsetAndReason) {
     leftOutRecordNote = nullptr;
 }
 
+// The lines the reader passes over are noted with their offsets: a follow-up line out of its
+// record's order and an unknown line, never a section, header or record line.
+TEST_F(ReaderTest, PassedOverLinesAreNoted) {
+    static std::vector<std::string> passed;
+    passed.clear();
+    passedOverLineNote = [](int32_t offset, const char *line) { passed.push_back(std::to_string(offset) + "|" + line); };
+    const std::string head = "***  A\r\nTitle: A\r\n";
+    const std::string key = "RegDB Key: K\r\nRegDB Val: v\r\nRegDB Root: 2\r\n";
+    const std::string type = "RegDB Type: 1\r\n";
+    const std::string old = "RegDB Old: x\r\n";
+    Read(kLog, head + key + type + old + "Product: P\r\n***  B\r\nsomething else\r\n");
+    passedOverLineNote = nullptr;
+    size_t typeAt = head.size() + key.size();
+    size_t lineAt = typeAt + type.size() + old.size() + std::string("Product: P\r\n***  B\r\n").size();
+    std::vector<std::string> expected = {std::to_string(typeAt) + "|RegDB Type: 1",
+                                         std::to_string(typeAt + type.size()) + "|RegDB Old: x",
+                                         std::to_string(lineAt) + "|something else"};
+    EXPECT_EQ(Lines(passed), Lines(expected));
+    EXPECT_EQ(Field(Read(kLog, head + key + type + old), "RegKeyList.count"), "1") << "the slip makes a created key";
+}
+
 TEST_F(ReaderTest, BackupOfADroppedFileStillOffersRollback) {
     std::string dump = Read(kLog, "***  A\r\nTitle: A\r\nFile Copy: C:\\KULOG\\APP\\GONE.DLL\r\n"
                                   "Backup Copy: C:\\KULOG\\BAK\\GONE.DLL\r\n");
