@@ -87,7 +87,8 @@ ROWS
 # Logs the reader refuses: status 2, where and why, and no model.
 while IFS='|' read -r context text offset words; do
     printf "$text" | check
-    expect "$context" 2 "$work/out" "failure.offset=$offset" "$words"
+    expect "$context" 2 "$work/out" "failure.offset=$offset" "$words" 'messageBox.text=Invalid INSTALL.LOG file.'
+
     if grep -q '^PrivateFileList' "$work/out"; then echo "$context: a model was printed"; exit 1; fi
 done <<'ROWS'
 LF-only line ends|***  A\nTitle: A\nFile Copy: C:\\KUSLIP\\APP\\A.DLL\n|6|the lines end with LF alone
