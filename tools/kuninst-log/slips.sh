@@ -23,7 +23,8 @@ run() {  # the tool with its arguments; prints its output, returns its status
     if [ "$mode" = native ]; then
         "$tool" --root "$work/root" "$@"
     else
-        /usr/lib/wine/wine64 "$tool" "$@"
+        # Without a display: the program's message and caption are printed all the same.
+        env -u DISPLAY /usr/lib/wine/wine64 "$tool" "$@"
     fi
 }
 
