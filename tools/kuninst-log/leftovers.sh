@@ -48,12 +48,12 @@ if [ "$mode" = wine ]; then
     wine sc create KorvelLeftSvc 'binPath=' 'C:\windows\system32\notepad.exe'
 fi
 
-leftovers() {  # output in $work/out, status in $work/status
+leftovers() {  # its options as arguments; output in $work/out, status in $work/status
     set +e
     if [ "$mode" = native ]; then
-        "$tool" leftovers --root "$work/root" "$log" > "$work/out"
+        "$tool" leftovers "$@" --root "$work/root" "$log" > "$work/out"
     else
-        /usr/lib/wine/wine64 "$tool" leftovers "$log" > "$work/out"
+        /usr/lib/wine/wine64 "$tool" leftovers "$@" "$log" > "$work/out"
     fi
     echo $? > "$work/status"
     set -e
@@ -104,4 +104,23 @@ rm -r "$drive/KULEFT"
 leftovers
 expect "wholly removed" 0 'nothing left'
 [ -f "$drive/KULEFTLOG/INSTALL.LOG" ] || { echo "the log was removed"; exit 1; }
+# --rollback: only the last section counts, and a file it replaced is the earlier file again once
+# its backup is put back.
+mkdir -p "$drive/KULEFT/APP/BACKUP"
+for f in A.DLL B.DLL C.DLL BACKUP/B.DLL; do echo x > "$drive/KULEFT/APP/$f"; done
+{
+    printf '***  INSTALL\r\nTitle: Leftovers Installation\r\nFile Copy: C:\\KULEFT\\APP\\A.DLL\r\n'
+    printf 'File Copy: C:\\KULEFT\\APP\\B.DLL\r\n'
+    printf '***  UPGRADE\r\nTitle: Leftovers Upgrade\r\n'
+    printf 'File Copy: C:\\KULEFT\\APP\\B.DLL\r\nBackup Copy: C:\\KULEFT\\APP\\BACKUP\\B.DLL\r\n'
+    printf 'File Copy: C:\\KULEFT\\APP\\C.DLL\r\n'
+} > "$drive/KULEFTLOG/INSTALL.LOG"
+leftovers --rollback
+expect "before the rollback" 1 'file: C:\KULEFT\APP\C.DLL' 'backup copy: C:\KULEFT\APP\BACKUP\B.DLL'
+rm "$drive/KULEFT/APP/C.DLL"
+mv "$drive/KULEFT/APP/BACKUP/B.DLL" "$drive/KULEFT/APP/B.DLL"
+leftovers --rollback
+expect "rolled back" 0 'nothing left'
+leftovers
+expect "the first section is still there" 1 'file: C:\KULEFT\APP\A.DLL' 'file: C:\KULEFT\APP\B.DLL'
 echo "kuninst-log leftovers listed what was left, and then nothing"
