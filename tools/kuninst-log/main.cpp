@@ -77,7 +77,9 @@ static bool TakeCommand(const char *word, Command &command) {
         Command command;
     } kCommands[] = {{"preview", Command::preview}, {"check", Command::check}, {"leftovers", Command::leftovers}};
     for (const auto &each : kCommands) {
-        if (strcmp(word, each.name) == 0) return command = each.command, true;
+        if (strcmp(word, each.name) != 0) continue;
+        command = each.command;
+        return true;
     }
     return false;
 }
@@ -90,7 +92,10 @@ static bool TakeRunOption(const char *option, Arguments &arguments) {
                  {"--rollback", {METHOD_AUTOMATIC, true, false}},
                  {"--custom-all", {METHOD_CUSTOM, false, true}}};
     for (const auto &each : kRuns) {
-        if (strcmp(option, each.name) == 0) return arguments.run = each.run, arguments.runOption = true;
+        if (strcmp(option, each.name) != 0) continue;
+        arguments.run = each.run;
+        arguments.runOption = true;
+        return true;
     }
     return false;
 }
@@ -101,23 +106,24 @@ static bool ParseArguments(int argc, char **argv, Arguments &arguments, std::str
     bool commandTaken = false;
     for (int i = 1; i < argc; i++) {
         const char *arg = argv[i];
-        if (strcmp(arg, "--help") == 0 || strcmp(arg, "-h") == 0) arguments.help = true;
-        else if (arg[0] == '-' && arg[1] == '-') {
-            if (!TakeRunOption(arg, arguments)) return error = std::string("unknown option ") + arg, false;
+        if (strcmp(arg, "--help") == 0 || strcmp(arg, "-h") == 0) {
+            arguments.help = true;
+        } else if (arg[0] == '-' && arg[1] == '-') {
+            if (!TakeRunOption(arg, arguments)) error = std::string("unknown option ") + arg;
         } else if (!commandTaken && TakeCommand(arg, arguments.command)) {
             commandTaken = true;  // a log named like a command is given as .\check
         } else if (arguments.logPath) {
-            return error = "one log path only", false;
+            error = "one log path only";
         } else {
             arguments.logPath = arg;
         }
     }
-    if (arguments.help) return true;
-    if (!arguments.logPath) return error = "no log path", false;
+    if (arguments.help || !error.empty()) return error.empty();
     bool allowed = arguments.command == Command::preview ||
                    (arguments.command == Command::leftovers && arguments.run.rollback);
-    if (arguments.runOption && !allowed) return error = "this command takes no run option", false;
-    return true;
+    if (!arguments.logPath) error = "no log path";
+    else if (arguments.runOption && !allowed) error = "this command takes no run option";
+    return error.empty();
 }
 
 // A log the reader refused: where and why, what it showed, and no model.

@@ -97,4 +97,17 @@ byte-order mark|\xef\xbb\xbf***  A\r\nTitle: A\r\n|0|byte-order mark
 no Title line|***  A\r\nProduct: A\r\n|20|no line after the first section line begins with "Title:"
 title in lower case|***  A\r\ntitle: A\r\n|8|the title line must begin with "Title:" in this letter case
 ROWS
+# The command and the options in any order; the usage on standard output for --help, on standard
+# error with status 3 for a bad option.
+clean | perl -0pe 's/RegDB Name: Notes/RegDB Name:Notes/' > "$drive/KUSLIP/APP/INSTALL.LOG"
+run check "$log" > "$work/first" || true
+run "$log" check > "$work/second" || true
+[ -s "$work/first" ] && cmp -s "$work/first" "$work/second" || { echo "the order of the words changed the check"; exit 1; }
+run --help > "$work/help" 2> "$work/err" || { echo "--help failed"; exit 1; }
+grep -q '^usage: kuninst-log' "$work/help" && [ ! -s "$work/err" ] || { echo "--help did not print the usage on stdout"; exit 1; }
+set +e
+run check --everything "$log" > /dev/null 2>&1
+status=$?
+set -e
+[ "$status" = 3 ] || { echo "a bad option gave status $status"; exit 1; }
 echo "kuninst-log check warned of every slip, at its offset, and was silent on the clean log"
