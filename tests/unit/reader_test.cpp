@@ -426,7 +426,7 @@ TEST_F(ReaderTest, EveryDroppedRecordIsNotedWithOffsetAndReason) {
     } cases[] = {
         {"a file that does not exist", "File Copy: C:\\KULOG\\APP\\GONE.DLL\r\n",
          std::string("File Copy: |") + kFileGone},
-        {"a path with a trailing blank", "File Copy: " + dll + " \r\n", std::string("File Copy: |") + kFileGone},
+        {"a path with a trailing blank: Windows drops the blank, the file is found", "File Copy: " + dll + " \r\n", ""},
         {"an overwrite without backup, not counted", "File Overwrite: " + dll + "\r\n",
          std::string("File Overwrite: |") + kOverwriteNotCounted},
         {"File Edit without a backup", "File Edit: " + dll + "\r\n", std::string("File Edit: |") + kEditWithoutBackup},

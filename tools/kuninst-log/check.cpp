@@ -132,7 +132,8 @@ void CheckTrailingBlank(Check &check, const Line &line) {
     if (last != ' ' && last != '\t') return;
     for (std::string_view keyword : kPathKeywords) {
         if (!StartsWithNoCase(line.text, keyword) || line.text.size() == keyword.size()) continue;
-        Warn(check, line.offset, "the path ends with a blank, which the reader keeps: it names another file");
+        Warn(check, line.offset, "the path ends with a blank: the file system drops it, but the reader keeps it in the "
+                                 "text it compares, so a record of the same path without it is another item");
         return;
     }
 }
