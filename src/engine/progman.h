@@ -15,6 +15,10 @@ void ConnectProgramManager();
 // Startup group.
 void RemoveProgramManagerIcon(int32_t position);
 
+// ProgramManagerHasIcon - whether the fetched groups hold an item that RemoveProgramManagerIcon
+// would delete for IconList entry position; changes nothing.
+bool ProgramManagerHasIcon(int32_t position);
+
 // SendProgramManagerCommand - sends command (for example "[DeleteItem(x)]") as an execute
 // transaction; nothing when there is no conversation. True when the shell carried it out.
 bool SendProgramManagerCommand(const char *command);

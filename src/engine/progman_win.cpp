@@ -116,6 +116,26 @@ void RemoveProgramManagerIcon(int32_t position) {
         RemoveIconFromGroup(programManager.groupTexts[i], icon, ForwardCommand, nullptr);
 }
 
+// Counts the item deletions a removal would send.
+static void CountDeletion(const char *command, void *context) {
+    if (strstr(command, "[DeleteItem(")) ++*static_cast<int32_t *>(context);
+}
+
+bool ProgramManagerHasIcon(int32_t position) {
+    if (!IconList.items || position < 0 || position >= IconList.count || !IconList.items[position]) return false;
+    int32_t deletions = 0;
+    for (int32_t i = 0; i < programManager.groupCount; i++) {
+        // The search marks what it finds: it runs on a copy, so that the fetched text stays whole.
+        DWORD size = static_cast<DWORD>(strlen(programManager.groupTexts[i]));
+        char *copy = HeapText(size);
+        if (!copy) continue;
+        memcpy(copy, programManager.groupTexts[i], size + 1);
+        RemoveIconFromGroup(copy, *IconList.items[position], CountDeletion, &deletions);
+        FreeHeap(copy);
+    }
+    return deletions > 0;
+}
+
 bool SendProgramManagerCommand(const char *command) {
     if (!programManager.conversation) return false;
     DWORD length = static_cast<DWORD>(strlen(command) + 1);

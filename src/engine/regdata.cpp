@@ -5,6 +5,12 @@
 
 #include "log/model.h"
 
+HKEY RootKeyOf(int32_t rootCode) {
+    static const HKEY roots[ROOT_CODE_COUNT] = {HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE,
+                                                HKEY_USERS, HKEY_CURRENT_CONFIG};
+    return rootCode >= 0 && rootCode < ROOT_CODE_COUNT ? roots[rootCode] : nullptr;
+}
+
 // The first string with its terminating zero; a string that fills the buffer is cut at its end.
 static uint32_t StringSize(const char *value, size_t valueSize) {
     size_t length = strnlen(value, valueSize);

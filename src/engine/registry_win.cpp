@@ -16,11 +16,7 @@
 #include "base/text.h"
 
 // The root key of a root code; null for a code outside the table.
-static HKEY RootKey(int32_t rootCode) {
-    static const HKEY roots[ROOT_CODE_COUNT] = {HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE,
-                                                HKEY_USERS, HKEY_CURRENT_CONFIG};
-    return rootCode >= 0 && rootCode < ROOT_CODE_COUNT ? roots[rootCode] : nullptr;
-}
+static HKEY RootKey(int32_t rootCode) { return RootKeyOf(rootCode); }
 
 // The registry type of a type code (the code is known to be in the table).
 static DWORD RegistryType(int32_t typeCode) {

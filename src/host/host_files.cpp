@@ -158,6 +158,8 @@ std::string StoredName(const std::string &folder, const std::string &name) {
     return name;
 }
 
+bool HasWildcard(const std::string &part);
+
 // The absolute Windows form of path ("X:\a\b"), resolving "." and "..".
 bool AbsoluteWindowsPath(LPCSTR path, std::string &drive, std::vector<std::string> &parts) {
     std::string full;
@@ -178,6 +180,10 @@ bool AbsoluteWindowsPath(LPCSTR path, std::string &drive, std::vector<std::strin
         size_t end = i;
         while (end < full.size() && !IsSeparator(full[end])) end++;
         std::string part = full.substr(i, end - i);
+        // Windows drops the blanks and dots at the end of a name ("A.DLL " is "A.DLL").
+        if (part != "." && part != ".." && !HasWildcard(part)) {
+            while (!part.empty() && (part.back() == ' ' || part.back() == '.')) part.pop_back();
+        }
         if (part == "..") {
             if (!parts.empty()) parts.pop_back();
         } else if (!part.empty() && part != ".") {

@@ -31,17 +31,19 @@ static void SkipCreatedIniLines(LogScan &scan) {
 
 void ReadIniNewRecord(LogScan &scan) {
     NextLogLine(scan);
-    if (!LineIs(scan, keyword::iniFile)) return KeepForMainLoop(scan);
+    if (!LineIs(scan, keyword::iniFile)) return LeaveOutMissing(scan, keyword::iniFile), KeepForMainLoop(scan);
     char path[PATH_SIZE];
     bool whole = TakeValue(scan, keyword::iniFile, path);
     ConvertIfOem(scan, path);
     if (whole && !IsAbsolutePath(path)) whole = LeaveOut(scan, kNotAbsolute);
-    if (whole && !OnRemovableDrive(scan, path) && FileExists(path)) {
+    if (whole && OnRemovableDrive(scan, path)) LeaveOut(scan, kRemovableDrive);
+    else if (whole && !FileExists(path)) LeaveOut(scan, kFileGone);
+    else if (whole) {
         Found<IniFileItem> found = FindOrAppend(IniFileList, [&path](const IniFileItem &item) {
             return EqualsNoCase(item.path, path);
         });
         if (found.isNew && found.item) CopyText(found.item->path, path);
-        if (found.item) found.item->index = CurrentSection();
+        if (KeptInList(scan, found.item)) found.item->index = CurrentSection();
     }
     SkipCreatedIniLines(scan);
 }
@@ -51,17 +53,18 @@ void ReadIniNewRecord(LogScan &scan) {
 // except after an entry on a removable drive, whose next line goes with it.
 static bool ReadIniEntry(LogScan &scan, IniEditItem &item) {
     NextLogLine(scan);
-    if (OnRemovableDrive(scan, item.file)) return false;
-    if (!LineIs(scan, keyword::iniSect)) return KeepForMainLoop(scan), false;
+    if (OnRemovableDrive(scan, item.file)) return LeaveOut(scan, kRemovableDrive);
+    if (!LineIs(scan, keyword::iniSect)) return KeepForMainLoop(scan), LeaveOutMissing(scan, keyword::iniSect);
     TakeValue(scan, keyword::iniSect, item.section);
     NextLogLine(scan);
-    if (!LineIs(scan, keyword::iniItem)) return KeepForMainLoop(scan), false;
+    if (!LineIs(scan, keyword::iniItem)) return KeepForMainLoop(scan), LeaveOutMissing(scan, keyword::iniItem);
     TakeValue(scan, keyword::iniItem, item.key);
     NextLogLine(scan);
     char present[TEXT_SIZE];
     GetPrivateProfileStringA(item.section, item.key, "", present, sizeof present, item.file);
     // An entry that no longer has a value is never offered.
-    if (present[0] == '\0' || !LineIs(scan, keyword::iniVal)) return KeepForMainLoop(scan), false;
+    if (!LineIs(scan, keyword::iniVal)) return KeepForMainLoop(scan), LeaveOutMissing(scan, keyword::iniVal);
+    if (present[0] == '\0') return KeepForMainLoop(scan), LeaveOut(scan, kEntryWithoutValue);
     NextLogLine(scan);
     if (LineIs(scan, keyword::iniOld)) {
         TakeValue(scan, keyword::iniOld, item.oldValue);  // too long: restoring would write another value
@@ -86,7 +89,7 @@ void ReadIniFileRecord(LogScan &scan) {
         return EqualsNoCase(earlier.file, entry.file) && EqualsNoCase(earlier.section, entry.section) &&
                EqualsNoCase(earlier.key, entry.key);
     });
-    if (!found.item) return;
+    if (!KeptInList(scan, found.item)) return;
     if (found.isNew) {
         *found.item = entry;
         return;
@@ -119,7 +122,7 @@ void ReadRegTreeRecord(LogScan &scan) {
     Found<RegTreeItem> found = FindOrAppend(RegTreeList, [root, &key](const RegTreeItem &item) {
         return item.root == root && EqualsNoCase(item.key, key);
     });
-    if (!found.item) return;
+    if (!KeptInList(scan, found.item)) return;
     if (found.isNew) {
         CopyText(found.item->key, key);
         found.item->root = root;
@@ -150,12 +153,12 @@ static void ReadOldValues(LogScan &scan, RegEditItem &item) {
     memcpy(item.rollbackValue, item.oldValue, sizeof item.rollbackValue);
 }
 
-static void StoreCreatedKey(const RegEditItem &found) {
+static void StoreCreatedKey(LogScan &scan, const RegEditItem &found) {
     Found<RegKeyItem> key = FindOrAppend(RegKeyList, [&found](const RegKeyItem &item) {
         return item.root == found.root && EqualsNoCase(item.key, found.key) &&
                EqualsNoCase(item.valueName, found.valueName);
     });
-    if (!key.item) return;
+    if (!KeptInList(scan, key.item)) return;
     if (key.isNew) {
         CopyText(key.item->key, found.key);
         CopyText(key.item->valueName, found.valueName);
@@ -164,12 +167,12 @@ static void StoreCreatedKey(const RegEditItem &found) {
     key.item->index = found.index;
 }
 
-static void StoreChangedValue(const RegEditItem &found) {
+static void StoreChangedValue(LogScan &scan, const RegEditItem &found) {
     Found<RegEditItem> value = FindOrAppend(RegEditList, [&found](const RegEditItem &item) {
         return item.root == found.root && item.type == found.type && EqualsNoCase(item.key, found.key) &&
                EqualsNoCase(item.valueName, found.valueName);
     });
-    if (!value.item) return;
+    if (!KeptInList(scan, value.item)) return;
     if (value.isNew) {
         *value.item = found;
         return;
@@ -184,7 +187,7 @@ void ReadRegKeyRecord(LogScan &scan) {
     TakeValue(scan, keyword::regKey, found.key);
     found.index = CurrentSection();
     NextLogLine(scan);
-    if (!LineIs(scan, keyword::regVal)) return KeepForMainLoop(scan);
+    if (!LineIs(scan, keyword::regVal)) return LeaveOutMissing(scan, keyword::regVal), KeepForMainLoop(scan);
     NextLogLine(scan);
     // Name, type and root, each optional, only in this order.
     if (LineIs(scan, keyword::regName)) {
@@ -202,13 +205,13 @@ void ReadRegKeyRecord(LogScan &scan) {
     if (!LineIs(scan, keyword::regOld)) {
         KeepForMainLoop(scan);
         if (scan.recordLeftOut) return;  // a cut name must not become the key itself
-        return StoreCreatedKey(found);   // no old value: the installation created it
+        return StoreCreatedKey(scan, found);   // no old value: the installation created it
     }
     ReadOldValues(scan, found);
     // A value whose old data cannot be kept whole is neither written back nor taken for created:
     // the uninstall leaves it as it is.
     if (scan.recordLeftOut) return;
-    StoreChangedValue(found);
+    StoreChangedValue(scan, found);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -220,15 +223,15 @@ void ReadIconRecord(LogScan &scan) {
     char command[TEXT_SIZE];
     TakeValue(scan, keyword::iconGroup, group);
     NextLogLine(scan);
-    if (!LineIs(scan, keyword::iconName)) return KeepForMainLoop(scan);
+    if (!LineIs(scan, keyword::iconName)) return LeaveOutMissing(scan, keyword::iconName), KeepForMainLoop(scan);
     TakeValue(scan, keyword::iconName, name);
     NextLogLine(scan);
-    if (!LineIs(scan, keyword::iconCmd)) return KeepForMainLoop(scan);
+    if (!LineIs(scan, keyword::iconCmd)) return LeaveOutMissing(scan, keyword::iconCmd), KeepForMainLoop(scan);
     if (!TakeValue(scan, keyword::iconCmd, command) || scan.recordLeftOut) return;
     Found<IconItem> found = FindOrAppend(IconList, [&group, &name](const IconItem &item) {
         return EqualsNoCase(item.group, group) && EqualsNoCase(item.name, name);
     });
-    if (!found.item) return;
+    if (!KeptInList(scan, found.item)) return;
     CopyText(found.item->command, command);
     if (!found.isNew) return;  // a repeat keeps the index of the first record
     CopyText(found.item->group, group);
@@ -259,7 +262,8 @@ void ReadProgramRecord(LogScan &scan) {
         KeepForMainLoop(scan);
     }
     if (scan.recordLeftOut) return;
-    if (ProgramItem *item = AppendItem(ProgramList)) {
+    ProgramItem *item = AppendItem(ProgramList);
+    if (KeptInList(scan, item)) {
         CopyText(item->program, command);
         CopyText(item->name, name);
         item->index = CurrentSection();
@@ -272,7 +276,7 @@ void ReadServiceRecord(LogScan &scan) {
     Found<ServiceItem> found = FindOrAppend(ServiceList, [&name](const ServiceItem &item) {
         return EqualsNoCase(item.name, name);
     });
-    if (!found.item) return;
+    if (!KeptInList(scan, found.item)) return;
     if (found.isNew) CopyText(found.item->name, name);
     found.item->index = CurrentSection();
 }

@@ -8,10 +8,10 @@
 
 // Field values run to the end of their line. Bytes below 0x20, 0x7F and the escape character
 // itself are written as ^ and two hex digits, so every value stays on one line.
-static void AppendValue(std::string &out, const char *text, size_t length) {
+void AppendEscaped(std::string &out, std::string_view text) {
     static const char kHex[] = "0123456789ABCDEF";
-    for (size_t i = 0; i < length; i++) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
+    for (char each : text) {
+        unsigned char c = static_cast<unsigned char>(each);
         if (c < 0x20 || c == 0x7F || c == '^') {
             out += '^';
             out += kHex[c >> 4];
@@ -20,6 +20,10 @@ static void AppendValue(std::string &out, const char *text, size_t length) {
             out += static_cast<char>(c);
         }
     }
+}
+
+static void AppendValue(std::string &out, const char *text, size_t length) {
+    AppendEscaped(out, std::string_view(text, length));
 }
 
 static void Text(std::string &out, const std::string &name, const char *field, size_t size) {

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "base/paths.h"
 #include "base/places.h"
@@ -59,6 +60,38 @@ bool IsAbsolutePath(const char *path) {
 const char kSharedPlace[] = "a place all programs share: a root, a system or shell folder, or a parent of one";
 const char kSharedKey[] = "a registry key all programs share: a whole root, a top key or a shared key";
 const char kDeviceNamespace[] = "a path in the device namespace (\\\\.\\ or \\\\?\\): it names no place to remove";
+const char kFileGone[] = "the file does not exist on this machine";
+const char kRemovableDrive[] = "the path is on a removable drive A: or B:";
+const char kOverwriteNotCounted[] = "an overwritten file without a backup that no shared counter names: it stays";
+const char kEditWithoutBackup[] = "an edited file without its Backup Copy line";
+const char kEntryWithoutValue[] = "the INI entry has no value on this machine (or its file is gone)";
+const char kNotAbsoluteFolder[] = "the folder is not an absolute path (C:\\... or \\\\server\\...) or is a bare drive";
+
+namespace {
+// The reasons for a missing follow-up line, one per line a record requires.
+struct MissingLine {
+    std::string_view keyword;
+    const char *reason;
+};
+constexpr MissingLine kMissingLines[] = {
+    {keyword::iniFile, "the INI File line is missing"},
+    {keyword::iniSect, "the INI Sect line is missing"},
+    {keyword::iniItem, "the INI Item line is missing"},
+    {keyword::iniVal, "the INI Val line is missing"},
+    {keyword::regVal, "the RegDB Val line is missing"},
+    {keyword::iconName, "the Icon Name line is missing"},
+    {keyword::iconCmd, "the Icon Cmd line is missing"},
+};
+}  // namespace
+
+bool LeaveOutMissing(LogScan &scan, std::string_view keyword) {
+    for (const MissingLine &line : kMissingLines) {
+        if (line.keyword == keyword) return LeaveOut(scan, line.reason);
+    }
+    return LeaveOut(scan, "a follow-up line is missing");
+}
+
+bool KeptInList(LogScan &scan, const void *item) { return item || LeaveOut(scan, kListFull); }
 
 void (*leftOutRecordNote)(const LeftOutRecord &record);
 
@@ -111,6 +144,8 @@ int32_t ReadDecimal(const char *text) {
 // ---------------------------------------------------------------------------------------------
 // Failures
 
+void (*shownNote)(bool box, const char *text, const char *caption);
+
 // Tells the user why the log cannot be used; the caption is a message id too. A silent run shows
 // nothing: nobody may be there to answer, and the exit code says it.
 static void ReportFailure(UINT messageId, UINT captionId) {
@@ -119,6 +154,7 @@ static void ReportFailure(UINT messageId, UINT captionId) {
     char caption[TEXT_SIZE];
     LoadMessageText(runState.instance, static_cast<int>(messageId), text, sizeof text);
     LoadMessageText(runState.instance, static_cast<int>(captionId), caption, sizeof caption);
+    if (shownNote) shownNote(true, text, caption);
     MessageBoxA(runState.mainWindow, text, caption, MB_OK);
 }
 
@@ -221,6 +257,7 @@ static void SetCaption() {
     char caption[TEXT_SIZE + TEXT_SIZE];
     LoadMessageText(runState.instance, MSG_UNINSTALL, uninstall, sizeof uninstall);
     FormatText(caption, sizeof caption, "%s %s", uninstall, logHeader.productTitle);
+    if (shownNote) shownNote(false, caption, caption);
     SetWindowTextA(runState.mainWindow, caption);
 }
 
@@ -378,14 +415,16 @@ static void ReadInstalledFile(LogScan &scan) {
     if (ReadBackupLine(scan, backup)) readerResults.backupsPresent = 1;
     if (IsDeviceNamespacePath(path)) LeaveOut(scan, kDeviceNamespace);
     if (scan.recordLeftOut || !PathsAbsolute(scan, path, backup)) return;  // the file and its backup stay
-    if (OnRemovableDrive(scan, path) || (overwriteNotShared && !backup[0]) || !FileExists(path)) return;
+    if (OnRemovableDrive(scan, path)) return (void)LeaveOut(scan, kRemovableDrive);
+    if (overwriteNotShared && !backup[0]) return (void)LeaveOut(scan, kOverwriteNotCounted);
+    if (!FileExists(path)) return (void)LeaveOut(scan, kFileGone);
 
     bool system = IsSystemLocation(scan, path);
     uint16_t section = CurrentSection();
     Found<FileItem> found = system ? FindOrAppendPath(SystemFileList, systemFileIndex, path)
                                    : FindOrAppendPath(PrivateFileList, privateFileIndex, path);
     FileItem *item = found.item;
-    if (!item) return;  // the list is full: the record is dropped, the log is still read
+    if (!KeptInList(scan, item)) return;  // the list is full: the log is still read
     if (!found.isNew) {
         item->copyIndex = section;
         if (!scan.counterIgnoredMarker) item->sharedCountIndex = section;
@@ -411,9 +450,11 @@ static void ReadEditedFile(LogScan &scan) {
     ReadBackupLine(scan, backup);
     if (IsDeviceNamespacePath(path)) LeaveOut(scan, kDeviceNamespace);
     if (scan.recordLeftOut || !PathsAbsolute(scan, path, backup)) return;
-    if (OnRemovableDrive(scan, path) || !backup[0] || !FileExists(path)) return;
+    if (OnRemovableDrive(scan, path)) return (void)LeaveOut(scan, kRemovableDrive);
+    if (!backup[0]) return (void)LeaveOut(scan, kEditWithoutBackup);
+    if (!FileExists(path)) return (void)LeaveOut(scan, kFileGone);
     Found<EditedFileItem> found = FindOrAppendPath(EditedFileList, editedFileIndex, path);
-    if (!found.item) return;
+    if (!KeptInList(scan, found.item)) return;
     if (found.isNew) CopyText(found.item->path, path);
     CopyText(found.item->backupPath, backup);
     found.item->index = CurrentSection();
@@ -513,8 +554,8 @@ static void ReadMadeDir(LogScan &scan) {
         return;
     }
     CutLogDirectory(scan, path);
-    if (!IsAbsolutePath(path)) LeaveOut(scan, kNotAbsolute);
-    if (!IsUsableDirectory(path) || !IsOwnPlace(scan, path)) return;
+    if (!IsUsableDirectory(path)) return (void)LeaveOut(scan, kNotAbsoluteFolder);
+    if (!IsOwnPlace(scan, path)) return;
     size_t length = strlen(path);
     // The length of the shorter of the stored path and this one.
     auto shorter = [length](const DirectoryItem &item) {
@@ -525,7 +566,7 @@ static void ReadMadeDir(LogScan &scan) {
         size_t n = shorter(item);
         return EqualsNoCase(std::string_view(item.path, n), std::string_view(path, n));
     });
-    if (!found.item) return;
+    if (!KeptInList(scan, found.item)) return;
     // One contains the other: the item becomes the outer of the two.
     if (found.isNew) CopyText(found.item->path, path);
     else found.item->path[shorter(*found.item)] = '\0';
@@ -542,10 +583,10 @@ static void ReadFileTree(LogScan &scan) {
         LeaveOut(scan, kValueTooLong);
         return;
     }
-    if (!IsAbsolutePath(path)) LeaveOut(scan, kNotAbsolute);
-    if (!IsUsableDirectory(path) || !IsOwnPlace(scan, path)) return;
+    if (!IsUsableDirectory(path)) return (void)LeaveOut(scan, kNotAbsoluteFolder);
+    if (!IsOwnPlace(scan, path)) return;
     Found<DirectoryItem> found = FindOrAppend(DirectoryList, SamePath<DirectoryItem>(path));
-    if (!found.item) return;
+    if (!KeptInList(scan, found.item)) return;
     if (found.isNew) CopyText(found.item->path, path);
     found.item->treeIndex = found.item->index = CurrentSection();
 }
@@ -586,6 +627,19 @@ static void LeaveUndone(LogScan &scan, const char *reason) {
     runState.recordLeftUndone = 1;
 }
 
+std::string_view RecordKeyword(size_t i) { return i < std::size(kRecords) ? kRecords[i].keyword : std::string_view(); }
+
+void (*passedOverLineNote)(int32_t offset, const char *line);
+
+// Whether the line was taken by the section and header step before the dispatch.
+static bool IsSectionOrHeader(const char *line) {
+    if (StartsWithNoCase(line, keyword::sectionMark) || EqualsNoCase(line, "User Rights: Admin")) return true;
+    for (const HeaderKey &header : kHeaderKeys) {
+        if (StartsWithNoCase(line, header.key)) return true;
+    }
+    return false;
+}
+
 static void Dispatch(LogScan &scan) {
     for (const Record &record : kRecords) {
         if (!LineIs(scan, record.keyword)) continue;
@@ -598,6 +652,7 @@ static void Dispatch(LogScan &scan) {
         if (appendsRefused != refusedBefore) LeaveUndone(scan, kListFull);
         return;
     }
+    if (passedOverLineNote && !IsSectionOrHeader(scan.line)) passedOverLineNote(lineReader.lineStart, scan.line);
 }
 
 // Reads every record after the title line. Returns false when the rights check failed.

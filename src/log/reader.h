@@ -21,6 +21,16 @@ struct LeftOutRecord {
 // what the reader did not take (kuninst-log).
 extern void (*leftOutRecordNote)(const LeftOutRecord &record);
 
+// passedOverLineNote - called for each line after the title line that the reader examines and
+// passes over: no section, header, marker or record keyword begins it (a follow-up line where no
+// record expects it, or an unknown line). Null in the program; set by kuninst-log check.
+extern void (*passedOverLineNote)(int32_t offset, const char *line);
+
+// shownNote - called with what the reader shows: the background window's caption (box false,
+// caption only) and each failure's message box. Null in the program; kuninst-log prints from it,
+// whether or not a display shows the window and the box.
+extern void (*shownNote)(bool box, const char *text, const char *caption);
+
 // ReadInstallLog - reads the whole log at logPath into the item lists, the log header and the
 // reader results; logDirectory (TEXT_SIZE bytes) receives the highest directory the
 // installation created that holds the log, in short form with a trailing backslash. Sets the

@@ -47,6 +47,17 @@ constexpr std::string_view regRoot = "RegDB Root: ";
 constexpr std::string_view regOld = "RegDB Old: ";
 }  // namespace keyword
 
+// The follow-up lines: each is read only by the record before it, in that record's order.
+constexpr std::string_view kFollowUpKeywords[] = {
+    keyword::backupCopy, keyword::iniSect,  keyword::iniItem, keyword::iniVal,   keyword::iniOld,
+    keyword::regVal,     keyword::regName,  keyword::regType, keyword::regRoot,  keyword::regOld,
+    keyword::iconName,   keyword::iconCmd,  keyword::executeName,
+};
+
+// RecordKeyword - the keyword of record i of the reader's dispatch table, in the order in which
+// they are tested; empty past the table's end.
+std::string_view RecordKeyword(size_t i);
+
 // The line buffer holds the longest value line whose field can hold its value: one old registry
 // string, which leaves room in its 2048 bytes for its terminator and the closing empty string.
 // A longer line is cut, and a record with a cut line is left out.
@@ -112,6 +123,20 @@ bool IsAbsolutePath(const char *path);
 extern const char kSharedPlace[];
 extern const char kSharedKey[];
 extern const char kDeviceNamespace[];
+extern const char kFileGone[];
+extern const char kRemovableDrive[];
+extern const char kOverwriteNotCounted[];
+extern const char kEditWithoutBackup[];
+extern const char kEntryWithoutValue[];
+extern const char kNotAbsoluteFolder[];
+
+// LeaveOutMissing - leaves the record out because the follow-up line with keyword is not where the
+// record expects it (that line is then read as a line of its own); false.
+bool LeaveOutMissing(LogScan &scan, std::string_view keyword);
+
+// KeptInList - whether the record's list had room for it (item is not null); leaves the record out
+// when it had none.
+bool KeptInList(LogScan &scan, const void *item);
 
 // ValueAt - the rest of the line from offset on; empty when the line is shorter.
 const char *ValueAt(const LogScan &scan, size_t offset);

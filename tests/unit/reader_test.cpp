@@ -320,6 +320,9 @@ std::vector<std::string> leftOutNotes;
 void NoteLeftOut(const LeftOutRecord &record) {
     leftOutNotes.push_back(std::string(record.keyword) + "|" + record.reason);
 }
+void NoteLeftOutWithOffset(const LeftOutRecord &record) {
+    leftOutNotes.push_back(std::string(record.keyword) + "|" + record.reason + "|" + std::to_string(record.offset));
+}
 std::string Lines(const std::vector<std::string> &lines) {
     std::string text;
     for (const std::string &line : lines) text += line + "\n";
@@ -409,6 +412,73 @@ TEST_F(ReaderTest, LongValuesAreKeptWholeOrTheirRecordIsLeftOut) {
         EXPECT_EQ(Lines(leftOutNotes), Lines(c.leftOut)) << c.context;
     }
     leftOutRecordNote = nullptr;
+}
+
+// Every record the reader does not keep is noted with the offset of its first line and the reason,
+// so that a tool can say what the uninstall will pass over.
+TEST_F(ReaderTest, EveryDroppedRecordIsNotedWithOffsetAndReason) {
+    const std::string dll = "C:\\KULOG\\APP\\A.DLL";
+    const std::string ini = "C:\\KULOG\\APP\\APP.INI";
+    struct Case {
+        const char *context;
+        std::string record;
+        std::string leftOut;  // keyword|reason; empty when the record is kept
+    } cases[] = {
+        {"a file that does not exist", "File Copy: C:\\KULOG\\APP\\GONE.DLL\r\n",
+         std::string("File Copy: |") + kFileGone},
+        {"a path with a trailing blank: Windows drops the blank, the file is found", "File Copy: " + dll + " \r\n", ""},
+        {"an overwrite without backup, not counted", "File Overwrite: " + dll + "\r\n",
+         std::string("File Overwrite: |") + kOverwriteNotCounted},
+        {"File Edit without a backup", "File Edit: " + dll + "\r\n", std::string("File Edit: |") + kEditWithoutBackup},
+        {"INI New without INI File", "INI New: \r\n", "INI New: |the INI File line is missing"},
+        {"a created INI file that is gone", "INI New: \r\nINI File: C:\\KULOG\\GONE.INI\r\n",
+         std::string("INI New: |") + kFileGone},
+        {"INI File without INI Sect", "INI File: " + ini + "\r\n", "INI File: |the INI Sect line is missing"},
+        {"INI Sect without INI Item", "INI File: " + ini + "\r\nINI Sect: S\r\n",
+         "INI File: |the INI Item line is missing"},
+        {"INI Item without INI Val", "INI File: " + ini + "\r\nINI Sect: S\r\nINI Item: K\r\n",
+         "INI File: |the INI Val line is missing"},
+        {"an INI entry not on disk", "INI File: " + ini + "\r\nINI Sect: S\r\nINI Item: Gone\r\nINI Val: v\r\n",
+         std::string("INI File: |") + kEntryWithoutValue},
+        {"RegDB Key without RegDB Val", "RegDB Key: Software\\K\r\n", "RegDB Key: |the RegDB Val line is missing"},
+        {"Icon Group without Icon Name", "Icon Group: G\r\n", "Icon Group: |the Icon Name line is missing"},
+        {"Icon Name without Icon Cmd", "Icon Group: G\r\nIcon Name: N\r\n", "Icon Group: |the Icon Cmd line is missing"},
+        {"a relative Made Dir", "Made Dir: APP\\SUB\r\n", std::string("Made Dir: |") + kNotAbsoluteFolder},
+        {"a bare drive as File Tree", "File Tree: C:\r\n", std::string("File Tree: |") + kNotAbsoluteFolder},
+        {"a whole record kept: no note", "File Copy: " + dll + "\r\n", ""},
+    };
+    const std::string head = "***  A\r\nTitle: A\r\n";
+    leftOutRecordNote = NoteLeftOutWithOffset;
+    for (const Case &c : cases) {
+        MakeEntry(dll);
+        WritePrivateProfileStringA("S", "K", "present", ini.c_str());
+        leftOutNotes.clear();
+        Read(kLog, head + c.record + "Create Service: After\r\n");
+        std::string expected = c.leftOut.empty() ? "" : c.leftOut + "|" + std::to_string(head.size()) + "\n";
+        EXPECT_EQ(Lines(leftOutNotes), expected) << c.context;
+    }
+    leftOutRecordNote = nullptr;
+}
+
+// The lines the reader passes over are noted with their offsets: a follow-up line out of its
+// record's order and an unknown line, never a section, header or record line.
+TEST_F(ReaderTest, PassedOverLinesAreNoted) {
+    static std::vector<std::string> passed;
+    passed.clear();
+    passedOverLineNote = [](int32_t offset, const char *line) { passed.push_back(std::to_string(offset) + "|" + line); };
+    const std::string head = "***  A\r\nTitle: A\r\n";
+    const std::string key = "RegDB Key: K\r\nRegDB Val: v\r\nRegDB Root: 2\r\n";
+    const std::string type = "RegDB Type: 1\r\n";
+    const std::string old = "RegDB Old: x\r\n";
+    Read(kLog, head + key + type + old + "Product: P\r\n***  B\r\nsomething else\r\n");
+    passedOverLineNote = nullptr;
+    size_t typeAt = head.size() + key.size();
+    size_t lineAt = typeAt + type.size() + old.size() + std::string("Product: P\r\n***  B\r\n").size();
+    std::vector<std::string> expected = {std::to_string(typeAt) + "|RegDB Type: 1",
+                                         std::to_string(typeAt + type.size()) + "|RegDB Old: x",
+                                         std::to_string(lineAt) + "|something else"};
+    EXPECT_EQ(Lines(passed), Lines(expected));
+    EXPECT_EQ(Field(Read(kLog, head + key + type + old), "RegKeyList.count"), "1") << "the slip makes a created key";
 }
 
 TEST_F(ReaderTest, BackupOfADroppedFileStillOffersRollback) {

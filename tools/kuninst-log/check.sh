@@ -23,7 +23,8 @@ echo x > "$drive/KULOG/APP/A.DLL"
 {
     printf 'log=C:\\KULOG\\APP\\INSTALL.LOG\n'
     sed "s/%SYS%/$(printf '%s' "$system" | sed 's/\\/\\\\/g')/" "$logs/lookahead.expected"
-    printf 'windowCaption=Uninstall Look-ahead\nmessageBox.count=0\nleftOut.count=0\n'
+    printf 'windowCaption=Uninstall Look-ahead\nmessageBox.count=0\nleftOut.count=1\n'
+    printf 'leftOut[0].offset=53\nleftOut[0].record=Icon Group\nleftOut[0].reason=the Icon Name line is missing\n'
 } > "$work/expected"
 
 if [ "$mode" = native ]; then
@@ -96,7 +97,8 @@ expect_lines "$work/actual" \
 preview --custom-all > "$work/actual"
 expect_lines "$work/actual" \
     '  remove file: C:\KULOG\APP\B.DLL' \
-    '  keep: C:\KULOG\APP\INSTALL.LOG (a custom run keeps the log)'
+    '  keep: C:\KULOG\APP\INSTALL.LOG (a custom run keeps the log)' \
+    '  remove directory with everything in it: C:\KULOG\APP (the install log in it too; the Windows and system folders are spared)'
 for f in A.DLL B.DLL B.BAK C.DLL INSTALL.LOG; do
     [ -f "$drive/KULOG/APP/$f" ] || { echo "the preview removed $f"; exit 1; }
 done

@@ -10,6 +10,7 @@
 #include "base/text.h"
 #include "engine/guard.h"
 #include "engine/shared.h"
+#include "log/dump.h"
 #include "log/model.h"
 #include "ui/pages.h"
 #include "uninstall/decisions.h"
@@ -21,6 +22,7 @@ namespace {
 struct Preview {
     DriverRules rules;
     std::string *out;
+    const char *logPath;
 };
 Preview preview;
 
@@ -29,8 +31,10 @@ void Heading(int number, const char *what) {
 }
 
 // One line per record: what happens to it ("remove file"), the item, and why when it is kept.
+// Item texts are escaped as the model's values are, so that each stays on its line.
 void Line(const char *what, const std::string &item, const std::string &why = std::string()) {
-    *preview.out += "  " + std::string(what) + ": " + item;
+    *preview.out += "  " + std::string(what) + ": ";
+    AppendEscaped(*preview.out, item);
     if (!why.empty()) *preview.out += " (" + why + ")";
     *preview.out += "\n";
 }
@@ -290,6 +294,10 @@ void PreviewDirectories() {
             Line("keep", item.path, "a drive or a network share is never removed");
         else if (Guard guard = GuardOfFolder(path))
             Line("keep", item.path, WhyGuarded(guard));
+        else if (full && StartsWithNoCase(preview.logPath, item.path))
+            // The log phase keeps the log in a custom run; this removal takes it along all the same.
+            Line("remove directory with everything in it", path,
+                 "the install log in it too; the Windows and system folders are spared");
         else if (full)
             Line("remove directory with everything in it", path, "the Windows and system folders are spared");
         else
@@ -347,6 +355,7 @@ template <typename Item> void SelectAll(ItemList<Item> &list) {
 void PreviewUninstall(const PreviewRun &run, const char *logPath, std::string &out) {
     preview.rules = RulesOf(run.method, run.rollback ? 1 : 0, readerResults.sectionCount);
     preview.out = &out;
+    preview.logPath = logPath;
     if (run.selectAll) {
         SelectAll(PrivateFileList), SelectAll(SystemFileList), SelectAll(DirectoryList), SelectAll(IniFileList);
         SelectAll(IniEditList), SelectAll(RegKeyList), SelectAll(RegTreeList), SelectAll(RegEditList);
@@ -354,7 +363,9 @@ void PreviewUninstall(const PreviewRun &run, const char *logPath, std::string &o
         subSystem.selected = 1;
     }
     out += std::string("preview: ") + (run.method == METHOD_CUSTOM ? "custom" : "automatic") +
-           (preview.rules.rollback ? " rollback" : " uninstall") + " of " + logPath + ", sections " +
+           (preview.rules.rollback ? " rollback" : " uninstall") + " of ";
+    AppendEscaped(out, logPath);
+    out += std::string(", sections ") +
            std::to_string(preview.rules.threshold) + " to " + std::to_string(readerResults.sectionCount) +
            ", nothing changed\n";
     PreviewPrograms();
@@ -374,4 +385,8 @@ void PreviewUninstall(const PreviewRun &run, const char *logPath, std::string &o
     PreviewRegKeys();
     PreviewRegTrees();
     PreviewIcons();
+}
+
+std::string RegistryItemText(int32_t root, const char *key, const char *valueName) {
+    return KeyText(root, key, valueName);
 }

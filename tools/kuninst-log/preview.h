@@ -16,3 +16,7 @@ struct PreviewRun {
 // of the item model, and what it would keep and why. Reads the disk and the shared counters only.
 // Changes the records in place as the run would (a file kept by its counter loses its path).
 void PreviewUninstall(const PreviewRun &run, const char *logPath, std::string &out);
+
+// RegistryItemText - a registry key ("HKEY_CURRENT_USER\Software\X"), or a value of it when
+// valueName is not null, as the preview names it.
+std::string RegistryItemText(int32_t root, const char *key, const char *valueName);

@@ -3,6 +3,8 @@
 #pragma once
 #include <string>
 
+#include "log/model.h"
+
 struct Watched {
     std::string windowCaption;
     int boxes = 0;
@@ -27,3 +29,14 @@ Watched EndWatch();
 // restore would wait for the next restart). Opens and closes the file, changing nothing; never
 // true natively, where no program holds a file.
 bool IsFileInUse(const char *path);
+
+// PrepareOutput - makes standard output write each LF as it is (no CR added), so that both builds
+// print the same bytes.
+void PrepareOutput();
+
+// ServiceExists - whether the service manager knows a service of this name; never natively.
+bool ServiceExists(const char *name);
+
+// IconExists - whether Program Manager holds the icon (an item of its group with its name or its
+// command line); never natively, and never where no shell answers Program Manager's requests.
+bool IconExists(const IconItem &icon);

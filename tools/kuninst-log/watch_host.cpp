@@ -54,3 +54,9 @@ Watched EndWatch() {
 }
 
 bool IsFileInUse(const char *) { return false; }
+
+void PrepareOutput() {}
+
+bool ServiceExists(const char *) { return false; }
+
+bool IconExists(const IconItem &) { return false; }

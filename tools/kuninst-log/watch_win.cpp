@@ -2,6 +2,12 @@
 // the reader's message box with OK after noting it, so that the tool never waits for a user.
 #include <windows.h>
 
+#include <fcntl.h>
+#include <io.h>
+#include <cstdio>
+
+#include "engine/progman.h"
+
 #include "base/runstate.h"
 #include "shell/startup.h"
 #include "watch.h"
@@ -61,4 +67,25 @@ bool IsFileInUse(const char *path) {
         return false;
     }
     return GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
+void PrepareOutput() { _setmode(_fileno(stdout), _O_BINARY); }
+
+bool ServiceExists(const char *name) {
+    SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT);
+    if (!manager) return false;  // no service manager to ask: nothing is known to be there
+    SC_HANDLE service = OpenServiceA(manager, name, SERVICE_QUERY_STATUS);
+    if (service) CloseServiceHandle(service);
+    CloseServiceHandle(manager);
+    return service != nullptr;
+}
+
+bool IconExists(const IconItem &icon) {
+    static bool connected;
+    if (!connected) ConnectProgramManager();  // fetches every group's text once
+    connected = true;
+    for (int32_t i = 0; i < IconList.count; i++) {
+        if (IconList.items[i] == &icon) return ProgramManagerHasIcon(i);
+    }
+    return false;
 }
