@@ -117,8 +117,9 @@ void RemoveProgramManagerIcon(int32_t position) {
 }
 
 // Counts the item deletions a removal would send.
-static void CountDeletion(const char *command, void *context) {
+static bool CountDeletion(const char *command, void *context) {
     if (strstr(command, "[DeleteItem(")) ++*static_cast<int32_t *>(context);
+    return true;  // as if the shell had carried it out, so that the search goes on as a removal would
 }
 
 bool ProgramManagerHasIcon(int32_t position) {

@@ -53,9 +53,10 @@ const char kListFull[] = "its list is full (4096 records): the log is kept for w
 const char kReadStopped[] = "a line begins with a NUL byte: the log is read no further and is kept";
 
 bool IsAbsolutePath(const char *path) {
-    if (path[0] == '\\' && path[1] == '\\') return true;
+    auto separator = [](char c) { return c == '\\' || c == '/'; };  // the system takes either
+    if (separator(path[0]) && separator(path[1])) return true;
     char letter = static_cast<char>(path[0] | 0x20);
-    return letter >= 'a' && letter <= 'z' && path[1] == ':' && path[2] == '\\';
+    return letter >= 'a' && letter <= 'z' && path[1] == ':' && separator(path[2]);
 }
 const char kSharedPlace[] = "a place all programs share: a root, a system or shell folder, or a parent of one";
 const char kSharedKey[] = "a registry key all programs share: a whole root, a top key or a shared key";

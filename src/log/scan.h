@@ -118,7 +118,7 @@ extern const char kListFull[];
 extern const char kReadStopped[];
 
 // IsAbsolutePath - whether path names its place whatever the current directory is: a network path
-// ("\\server\...") or a drive letter followed by ":\".
+// ("\\server\...") or a drive letter followed by ":\" (either slash: the system takes both).
 bool IsAbsolutePath(const char *path);
 extern const char kSharedPlace[];
 extern const char kSharedKey[];

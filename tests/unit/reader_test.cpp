@@ -604,8 +604,8 @@ TEST_F(ReaderTest, RecordsWithRelativePathsAreLeftOut) {
          "PrivateFileList.count", "0", {"File Copy: " + notAbsolute}},
         {"edited file", "File Edit: APP\\E.TXT\r\nBackup Copy: C:\\KULOG\\BAK\\E.TXT\r\n", "EditedFileList.count", "0",
          {"File Edit: " + notAbsolute}},
-        {"created folder", "Made Dir: REL\r\n", "DirectoryList.count", "1", {"Made Dir: " + notAbsolute}},
-        {"tree", "File Tree: REL\\*.*\r\n", "DirectoryList.count", "1", {"File Tree: " + notAbsolute}},
+        {"created folder", "Made Dir: REL\r\n", "DirectoryList.count", "1", {std::string("Made Dir: |") + kNotAbsoluteFolder}},
+        {"tree", "File Tree: REL\\*.*\r\n", "DirectoryList.count", "1", {std::string("File Tree: |") + kNotAbsoluteFolder}},
         {"created INI file", "INI New: x\r\nINI File: APP\\APP.INI\r\nINI Sect: S\r\n", "IniFileList.count", "0",
          {"INI New: " + notAbsolute}},
         {"changed INI entry", "INI File: APP\\APP.INI\r\nINI Sect: S\r\nINI Item: K\r\nINI Val: new\r\nINI Old: old\r\n",
@@ -643,17 +643,17 @@ TEST_F(ReaderTest, ALogReadInPartIsKept) {
         std::string records;
         const char *services;  // ServiceList.count
         int undone;
-        std::string leftOut;   // keyword|reason, or empty; the offset is that of `at` in the log
-        std::string at;
+        // keyword|reason of each record left out, with the text whose offset in the log is the record's
+        std::vector<std::pair<std::string, std::string>> leftOut;
     } cases[] = {
         {"a NUL line between records", "Create Service: A\r\n" + nul + "junk\r\nCreate Service: B\r\n", "1", 1,
-         std::string("|") + kReadStopped, nul},
+         {{std::string("|") + kReadStopped, nul}}},
         {"a NUL line where a follow-up may stand", "Icon Group: G\r\n" + nul + "\r\nCreate Service: B\r\n", "0", 1,
-         std::string("|") + kReadStopped, nul},
+         {{"Icon Group: |the Icon Name line is missing", "Icon Group: G"}, {std::string("|") + kReadStopped, nul}}},
         // A repeat of a stored record still fits a full list; a new one does not.
         {"a record beyond a full list", full + "Create Service: S0\r\nCreate Service: Extra\r\n", "4096", 1,
-         std::string("Create Service: |") + kListFull, "Create Service: Extra"},
-        {"read to its end", "Create Service: A\r\nCreate Service: B\r\n", "2", 0, "", ""},
+         {{std::string("Create Service: |") + kListFull, "Create Service: Extra"}}},
+        {"read to its end", "Create Service: A\r\nCreate Service: B\r\n", "2", 0, {}},
     };
     leftOutRecordNote = NoteLeftOutAt;
     for (const Case &c : cases) {
@@ -664,7 +664,7 @@ TEST_F(ReaderTest, ALogReadInPartIsKept) {
         EXPECT_EQ(Field(dump, "ServiceList.count"), c.services) << c.context;
         EXPECT_EQ(runState.recordLeftUndone, c.undone) << c.context;
         std::vector<std::string> expected;
-        if (!c.leftOut.empty()) expected.push_back(c.leftOut + "@" + std::to_string(log.find(c.at)));
+        for (const auto &[note, at] : c.leftOut) expected.push_back(note + "@" + std::to_string(log.find(at)));
         EXPECT_EQ(Lines(leftOutAt), Lines(expected)) << c.context;
     }
     leftOutRecordNote = nullptr;
