@@ -12,7 +12,9 @@
 //    folder); the time beyond those pauses is given as a ratio to the plain deletion. Two more
 //    programs make the same waits with the uninstall's own wait function: one with nothing else,
 //    one after each of the plain deletions (paced), which shows what a deletion costs when it
-//    follows a pause instead of another deletion. All are timed from process start to exit.
+//    follows a pause instead of another deletion. All are timed from process start to exit. The
+//    uninstall runs once more as a copy of the program with "Status Pause=0" in the settings file
+//    beside it (no pause, only the repaint and the messages waiting), against the same plain deletion.
 // 2. Start-up to the first wizard paint (window shown and the program idle) against the empty GUI
 //    program started and timed the same way.
 // 3. Peak memory (working set) of the uninstall runs and of the wizard start-up.
@@ -206,7 +208,7 @@ bool CreateWaitWindow() {
 // --pauses N: N of the uninstall's status waits; the program that does nothing but the designed pauses.
 int PausesOnly(int count) {
     if (!CreateWaitWindow()) return 1;
-    for (int i = 0; i < count; ++i) WaitWithMessages(STATUS_WAIT_MS);
+    for (int i = 0; i < count; ++i) WaitWithMessages(STATUS_PAUSE_DEFAULT_MS);
     DestroyWindow(runState.mainWindow);
     return 0;
 }
@@ -223,10 +225,10 @@ int PlainDelete(const char *logPath, bool paced) {
         line[strcspn(line, "\r\n")] = '\0';
         if (strncmp(line, keyword, sizeof keyword - 1) != 0) continue;
         DeleteFileA(line + sizeof keyword - 1);
-        if (paced) WaitWithMessages(STATUS_WAIT_MS);
+        if (paced) WaitWithMessages(STATUS_PAUSE_DEFAULT_MS);
     }
     fclose(log);
-    if (paced) WaitWithMessages(STATUS_WAIT_MS);
+    if (paced) WaitWithMessages(STATUS_PAUSE_DEFAULT_MS);
     return 0;
 }
 
@@ -251,14 +253,27 @@ int EmptyWindow() {
     return 0;
 }
 
+// A copy of the program in a folder of its own, with a settings file beside it that sets no status
+// pause; empty when it cannot be made.
+std::string ProgramWithoutPause(const std::string &program) {
+    std::string folder = std::string(kRoot) + "\\NOPAUSE";
+    CreateDirectoryA(kRoot, nullptr);
+    CreateDirectoryA(folder.c_str(), nullptr);
+    std::string copy = folder + "\\KUNINST.EXE";
+    if (!CopyFileA(program.c_str(), copy.c_str(), FALSE)) return std::string();
+    if (!WriteBytes(folder + "\\KUNINST.INI", "[Settings]\r\nStatus Pause=0\r\n")) return std::string();
+    return copy;
+}
+
 void BenchUninstall(const std::string &program, const std::vector<int> &counts) {
+    std::string noPause = ProgramWithoutPause(program);
     std::printf("silent automatic uninstall (/S) against a plain deletion of the same files\n");
-    std::printf("%6s %10s %10s %10s %10s %10s %10s %8s %8s %8s\n", "files", "uninstall", "pauses", "paused", "paced",
-                "plain", "beyond", "ratio", "own", "peak MB");
+    std::printf("%6s %10s %10s %10s %10s %10s %10s %8s %8s %8s %10s %8s\n", "files", "uninstall", "pauses", "paused",
+                "paced", "plain", "beyond", "ratio", "own", "peak MB", "pause 0", "ratio 0");
     for (int count : counts) {
         // The best of a few rounds: the machine is shared, and the slow rounds measure the others.
         int rounds = count <= 1000 ? 3 : 1;
-        Timed uninstall, plain, paused, paced;
+        Timed uninstall, plain, paused, paced, unpaused;
         int left = 0;
         std::string log, folder;
         auto keepBest = [](Timed *best, const Timed &t, int round) {
@@ -276,18 +291,24 @@ void BenchUninstall(const std::string &program, const std::vector<int> &counts) 
             keepBest(&paced, RunToEnd(SelfPath(), "--paced " + log), round);
             left += CountFiles(folder) - 1;
             keepBest(&paused, RunToEnd(SelfPath(), "--pauses " + std::to_string(count + 1)), round);
+            if (noPause.empty()) continue;
+            InstallFiles(count);
+            keepBest(&unpaused, RunToEnd(noPause, "/S " + log), round);
+            left += CountFiles(folder);
         }
-        double pauses = (count + 1) * STATUS_WAIT_MS / 1000.0;
+        double pauses = (count + 1) * STATUS_PAUSE_DEFAULT_MS / 1000.0;
         double beyond = uninstall.seconds - pauses;
-        std::printf("%6d %9.3fs %9.3fs %9.3fs %9.3fs %9.3fs %9.3fs %7.2fx %7.2fx %8.1f%s\n", count, uninstall.seconds,
-                    pauses, paused.seconds, paced.seconds, plain.seconds, beyond, beyond / plain.seconds,
-                    (uninstall.seconds - paced.seconds) / plain.seconds, uninstall.peakWorkingSet / 1048576.0,
+        std::printf("%6d %9.3fs %9.3fs %9.3fs %9.3fs %9.3fs %9.3fs %7.2fx %7.2fx %8.1f %9.3fs %7.2fx%s\n", count,
+                    uninstall.seconds, pauses, paused.seconds, paced.seconds, plain.seconds, beyond,
+                    beyond / plain.seconds, (uninstall.seconds - paced.seconds) / plain.seconds,
+                    uninstall.peakWorkingSet / 1048576.0, unpaused.seconds, unpaused.seconds / plain.seconds,
                     left ? "  (files left behind!)" : "");
         RemoveFolder(folder);
     }
     std::printf("pauses: 10 ms per status line; paused: a program making only those waits; paced: the plain\n"
                 "deletion with those waits; beyond: uninstall - pauses; ratio: beyond / plain;\n"
-                "own: (uninstall - paced) / plain, the uninstall's work beyond deleting at the same pace\n\n");
+                "own: (uninstall - paced) / plain, the uninstall's work beyond deleting at the same pace;\n"
+                "pause 0: the uninstall with Status Pause=0 in its settings file; ratio 0: pause 0 / plain\n\n");
 }
 
 void BenchStartup(const std::string &program) {

@@ -180,7 +180,7 @@ void FindLogPath() {
         ChooseLogFile();
 }
 
-// Platform, paths, temporary copy, resources, switches, appearance and the background window.
+// Platform, paths, temporary copy, resources, switches, settings and the background window.
 // False when the window cannot be registered or created: the program then simply ends.
 bool StartUp(HINSTANCE instance, const char *commandTail) {
     runState.instance = instance;
@@ -192,6 +192,7 @@ bool StartUp(HINSTANCE instance, const char *commandTail) {
     LoadResources();
     ApplySwitches();
     ReadGradientSettings();
+    ReadRunSettings();
     CreateTitleFontAndPalette();
     // Under Win32 there is never a previous instance, so the class is always registered.
     return RegisterMainClass(instance) && CreateMainWindow(instance);

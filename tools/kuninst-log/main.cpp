@@ -9,15 +9,18 @@
 #include "log/model.h"
 #include "log/reader.h"
 #include "base/runstate.h"
+#include "base/text.h"
 #include "preview.h"
+#include "shell/settings.h"
 #include "ui/pages.h"
 #include "watch.h"
 
 static const char kUsage[] =
     "usage: kuninst-log [options] LOGPATH\n"
-    "       kuninst-log preview [--automatic|--rollback|--custom-all] [options] LOGPATH\n"
+    "       kuninst-log preview [--automatic|--rollback|--custom-all] [--settings INI] [options] LOGPATH\n"
     "Reads an install log as the uninstaller does and prints its item model, or (preview) what a\n"
     "silent uninstall would do to this machine with it, phase by phase, changing nothing.\n"
+    "  --settings INI   (preview) the uninstaller's settings file, for the keys that change what it does\n"
 #ifndef _WIN32
     "  --root DIR   the folder that stands for the drives: C:\\ is DIR/C/\n"
 #endif
@@ -69,16 +72,34 @@ static bool TakePreview(int &argc, char **argv, bool &previewing, PreviewRun &ru
     return true;
 }
 
+// Takes "--settings INI" from argv: the settings file the uninstaller would read beside itself,
+// read once the platform is settled. False when the path does not fit.
+static bool TakeSettings(int &argc, char **argv) {
+    static char settingsPath[TEXT_SIZE];
+    for (int i = 1; i + 1 < argc; i++) {
+        if (strcmp(argv[i], "--settings") != 0) continue;
+        if (!CopyText(settingsPath, argv[i + 1])) return false;  // a cut path names another file
+        runState.settingsPath = settingsPath;
+        for (int j = i; j + 2 <= argc; j++) argv[j] = argv[j + 2];
+        argc -= 2;
+        return true;
+    }
+    return true;
+}
+
 int main(int argc, char **argv) {
     std::string error;
     bool previewing = false;
     PreviewRun run;
-    if (!TakePreview(argc, argv, previewing, run) || !TakePlatformOptions(argc, argv, error) || argc != 2 ||
-        argv[1][0] == '-') {
+    bool settingsTaken = argc > 1 && strcmp(argv[1], "preview") == 0 ? TakeSettings(argc, argv) : true;
+    if (!settingsTaken || !TakePreview(argc, argv, previewing, run) || !TakePlatformOptions(argc, argv, error) ||
+        argc != 2 || argv[1][0] == '-') {
         fprintf(stderr, "%s%s", error.empty() ? "" : (error + "\n").c_str(), kUsage);
         return 2;
     }
     SettlePlatform();
+    // Without a settings file every key keeps its default, as beside an uninstaller without one.
+    if (runState.settingsPath) ReadRunSettings();
     if (!AllocateItemModel()) {
         fprintf(stderr, "kuninst-log: out of memory\n");
         return 2;
