@@ -35,9 +35,7 @@ void ReadIniNewRecord(LogScan &scan) {
     bool whole = TakeValue(scan, keyword::iniFile, path);
     ConvertIfOem(scan, path);
     if (whole && !OnRemovableDrive(scan, path) && FileExists(path)) {
-        Found<IniFileItem> found = FindOrAppend(IniFileList, [&path](const IniFileItem &item) {
-            return EqualsNoCase(item.path, path);
-        });
+        Found<IniFileItem> found = FindOrAppendPath(IniFileList, readerIndexes.iniFiles, path);
         if (found.isNew && found.item) CopyText(found.item->path, path);
         if (found.item) found.item->index = CurrentSection();
     }
@@ -77,10 +75,12 @@ void ReadIniFileRecord(LogScan &scan) {
     ConvertIfOem(scan, entry.file);
     entry.index = CurrentSection();
     if (!ReadIniEntry(scan, entry) || scan.recordLeftOut) return;
-    Found<IniEditItem> found = FindOrAppend(IniEditList, [](const IniEditItem &earlier) {
-        return EqualsNoCase(earlier.file, entry.file) && EqualsNoCase(earlier.section, entry.section) &&
-               EqualsNoCase(earlier.key, entry.key);
-    });
+    uint32_t digest = KeyDigest({entry.file, entry.section, entry.key});
+    Found<IniEditItem> found =
+        FindOrAppendIndexed(IniEditList, readerIndexes.iniEdits, digest, [](const IniEditItem &earlier) {
+            return EqualsNoCase(earlier.file, entry.file) && EqualsNoCase(earlier.section, entry.section) &&
+                   EqualsNoCase(earlier.key, entry.key);
+        });
     if (!found.item) return;
     if (found.isNew) {
         *found.item = entry;
@@ -109,9 +109,10 @@ void ReadRegTreeRecord(LogScan &scan) {
     }
     KeepForMainLoop(scan);
     if (scan.recordLeftOut) return;
-    Found<RegTreeItem> found = FindOrAppend(RegTreeList, [root, &key](const RegTreeItem &item) {
-        return item.root == root && EqualsNoCase(item.key, key);
-    });
+    uint32_t digest = KeyDigest({key}, {root});
+    Found<RegTreeItem> found = FindOrAppendIndexed(
+        RegTreeList, readerIndexes.regTrees, digest,
+        [root, &key](const RegTreeItem &item) { return item.root == root && EqualsNoCase(item.key, key); });
     if (!found.item) return;
     if (found.isNew) {
         CopyText(found.item->key, key);
@@ -144,10 +145,12 @@ static void ReadOldValues(LogScan &scan, RegEditItem &item) {
 }
 
 static void StoreCreatedKey(const RegEditItem &found) {
-    Found<RegKeyItem> key = FindOrAppend(RegKeyList, [&found](const RegKeyItem &item) {
-        return item.root == found.root && EqualsNoCase(item.key, found.key) &&
-               EqualsNoCase(item.valueName, found.valueName);
-    });
+    uint32_t digest = KeyDigest({found.key, found.valueName}, {found.root});
+    Found<RegKeyItem> key =
+        FindOrAppendIndexed(RegKeyList, readerIndexes.regKeys, digest, [&found](const RegKeyItem &item) {
+            return item.root == found.root && EqualsNoCase(item.key, found.key) &&
+                   EqualsNoCase(item.valueName, found.valueName);
+        });
     if (!key.item) return;
     if (key.isNew) {
         CopyText(key.item->key, found.key);
@@ -158,10 +161,12 @@ static void StoreCreatedKey(const RegEditItem &found) {
 }
 
 static void StoreChangedValue(const RegEditItem &found) {
-    Found<RegEditItem> value = FindOrAppend(RegEditList, [&found](const RegEditItem &item) {
-        return item.root == found.root && item.type == found.type && EqualsNoCase(item.key, found.key) &&
-               EqualsNoCase(item.valueName, found.valueName);
-    });
+    uint32_t digest = KeyDigest({found.key, found.valueName}, {found.root, found.type});
+    Found<RegEditItem> value =
+        FindOrAppendIndexed(RegEditList, readerIndexes.regEdits, digest, [&found](const RegEditItem &item) {
+            return item.root == found.root && item.type == found.type && EqualsNoCase(item.key, found.key) &&
+                   EqualsNoCase(item.valueName, found.valueName);
+        });
     if (!value.item) return;
     if (value.isNew) {
         *value.item = found;
@@ -218,9 +223,11 @@ void ReadIconRecord(LogScan &scan) {
     NextLogLine(scan);
     if (!LineIs(scan, keyword::iconCmd)) return KeepForMainLoop(scan);
     if (!TakeValue(scan, keyword::iconCmd, command) || scan.recordLeftOut) return;
-    Found<IconItem> found = FindOrAppend(IconList, [&group, &name](const IconItem &item) {
-        return EqualsNoCase(item.group, group) && EqualsNoCase(item.name, name);
-    });
+    uint32_t digest = KeyDigest({group, name});
+    Found<IconItem> found =
+        FindOrAppendIndexed(IconList, readerIndexes.icons, digest, [&group, &name](const IconItem &item) {
+            return EqualsNoCase(item.group, group) && EqualsNoCase(item.name, name);
+        });
     if (!found.item) return;
     CopyText(found.item->command, command);
     if (!found.isNew) return;  // a repeat keeps the index of the first record
@@ -238,9 +245,10 @@ static std::string_view ProgramKeywordOf(const char *line) {
 void ReadProgramRecord(LogScan &scan) {
     char command[PATH_SIZE];
     if (!TakeValue(scan, ProgramKeywordOf(scan.line), command)) return;
-    if (ProgramItem *item = FindItem(ProgramList, [&command](const ProgramItem &each) {
-            return EqualsNoCase(each.program, command);
-        })) {
+    uint32_t digest = NoCaseDigest(command);
+    if (ProgramItem *item =
+            FindIndexed(ProgramList, readerIndexes.programs, digest,
+                        [&command](const ProgramItem &each) { return EqualsNoCase(each.program, command); })) {
         item->index = CurrentSection();
         return;  // a repeat keeps the display name of the first record
     }
@@ -252,7 +260,7 @@ void ReadProgramRecord(LogScan &scan) {
         KeepForMainLoop(scan);
     }
     if (scan.recordLeftOut) return;
-    if (ProgramItem *item = AppendItem(ProgramList)) {
+    if (ProgramItem *item = AppendIndexed(ProgramList, readerIndexes.programs, digest)) {
         CopyText(item->program, command);
         CopyText(item->name, name);
         item->index = CurrentSection();
@@ -262,9 +270,9 @@ void ReadProgramRecord(LogScan &scan) {
 void ReadServiceRecord(LogScan &scan) {
     char name[PATH_SIZE];
     if (!TakeValue(scan, keyword::createService, name)) return;
-    Found<ServiceItem> found = FindOrAppend(ServiceList, [&name](const ServiceItem &item) {
-        return EqualsNoCase(item.name, name);
-    });
+    Found<ServiceItem> found =
+        FindOrAppendIndexed(ServiceList, readerIndexes.services, NoCaseDigest(name),
+                            [&name](const ServiceItem &item) { return EqualsNoCase(item.name, name); });
     if (!found.item) return;
     if (found.isNew) CopyText(found.item->name, name);
     found.item->index = CurrentSection();

@@ -159,13 +159,8 @@ static void AddOwnDirectory(const char *logPath) {
     item->index = OWN_DIRECTORY_INDEX;
 }
 
-// The indexes of the lists whose records are told apart by their path alone.
-static PathIndex privateFileIndex;
-static PathIndex systemFileIndex;
-static PathIndex editedFileIndex;
-
 static void Prepare(LogScan &scan, const char *logPath) {
-    privateFileIndex.count = systemFileIndex.count = editedFileIndex.count = 0;
+    ForgetReaderIndexes();
     PrepareLogDirectory(logPath, scan.logDirectory);
     scan.driveARemovable = GetDriveTypeA("A:\\") == DRIVE_REMOVABLE;
     scan.driveBRemovable = GetDriveTypeA("B:\\") == DRIVE_REMOVABLE;
@@ -310,11 +305,6 @@ static bool IsSystemLocation(const LogScan &scan, const char *path) {
            EqualsNoCase(directory, scan.win32sDirectory);
 }
 
-// Whether a record names path (compared without regard to letter case).
-template <typename Item> static auto SamePath(const char *path) {
-    return [path](const Item &item) { return EqualsNoCase(item.path, path); };
-}
-
 // The three installed-file keywords are told apart by two letters, compared with their case: an
 // upper-case S first is a shell link ("Shell Link: "), an upper-case C sixth a file copy
 // ("File Copy: "); any other line is an overwrite.
@@ -348,8 +338,8 @@ static void ReadInstalledFile(LogScan &scan) {
 
     bool system = IsSystemLocation(scan, path);
     uint16_t section = CurrentSection();
-    Found<FileItem> found = system ? FindOrAppendPath(SystemFileList, systemFileIndex, path)
-                                   : FindOrAppendPath(PrivateFileList, privateFileIndex, path);
+    Found<FileItem> found = system ? FindOrAppendPath(SystemFileList, readerIndexes.systemFiles, path)
+                                   : FindOrAppendPath(PrivateFileList, readerIndexes.privateFiles, path);
     FileItem *item = found.item;
     if (!item) return;  // the list is full: the record is dropped, the log is still read
     if (!found.isNew) {
@@ -377,7 +367,7 @@ static void ReadEditedFile(LogScan &scan) {
     ReadBackupLine(scan, backup);
     if (scan.recordLeftOut) return;
     if (OnRemovableDrive(scan, path) || !backup[0] || !FileExists(path)) return;
-    Found<EditedFileItem> found = FindOrAppendPath(EditedFileList, editedFileIndex, path);
+    Found<EditedFileItem> found = FindOrAppendPath(EditedFileList, readerIndexes.editedFiles, path);
     if (!found.item) return;
     if (found.isNew) CopyText(found.item->path, path);
     CopyText(found.item->backupPath, backup);
@@ -388,11 +378,7 @@ static void ReadDeviceRecord(LogScan &scan) {
     char path[PATH_SIZE];
     if (!TakeValue(scan, keyword::addDevice, path)) return;
     ConvertIfOem(scan, path);
-    for (ItemList<FileItem> *list : {&PrivateFileList, &SystemFileList}) {
-        for (int32_t i = 0; i < list->count; i++) {
-            if (EqualsNoCase(list->items[i]->path, path)) list->items[i]->deviceIndex = CurrentSection();
-        }
-    }
+    MarkMatchingFiles(path, &FileItem::deviceIndex);
 }
 
 // The long forms of the file records' paths, each made once when a "Self-Register: " line first
@@ -476,20 +462,16 @@ static void ReadMadeDir(LogScan &scan) {
     }
     CutLogDirectory(scan, path);
     if (!IsUsableDirectory(path)) return;
-    size_t length = strlen(path);
-    // The length of the shorter of the stored path and this one.
-    auto shorter = [length](const DirectoryItem &item) {
-        size_t n = strlen(item.path);
-        return n < length ? n : length;
-    };
-    Found<DirectoryItem> found = FindOrAppend(DirectoryList, [&path, shorter](const DirectoryItem &item) {
-        size_t n = shorter(item);
-        return EqualsNoCase(std::string_view(item.path, n), std::string_view(path, n));
-    });
+    Found<DirectoryItem> found = FindOrAppendDirectory(path);
     if (!found.item) return;
     // One contains the other: the item becomes the outer of the two.
-    if (found.isNew) CopyText(found.item->path, path);
-    else found.item->path[shorter(*found.item)] = '\0';
+    size_t length = strlen(path);
+    if (found.isNew) {
+        CopyText(found.item->path, path);
+    } else if (strlen(found.item->path) > length) {
+        found.item->path[length] = '\0';
+        DirectoryPathChanged(found.item);
+    }
     found.item->index = CurrentSection();
 }
 
@@ -504,7 +486,7 @@ static void ReadFileTree(LogScan &scan) {
         return;
     }
     if (!IsUsableDirectory(path)) return;
-    Found<DirectoryItem> found = FindOrAppend(DirectoryList, SamePath<DirectoryItem>(path));
+    Found<DirectoryItem> found = FindOrAppendSameDirectory(path);
     if (!found.item) return;
     if (found.isNew) CopyText(found.item->path, path);
     found.item->treeIndex = found.item->index = CurrentSection();
