@@ -556,6 +556,7 @@ int ReadInstallLog(const char *logPath, char *logDirectory) {
         return 1;
     }
     ResetLineReader();
+    KeepPathLookups(true);  // the files' folders are looked up once, not once a record
     int result = 0;
     if (!ReadFirstSection(scan)) {
         ReportFailure(MSG_INVALID_LOG, MSG_PRODUCT_NAME);
@@ -565,5 +566,6 @@ int ReadInstallLog(const char *logPath, char *logDirectory) {
     }
     _lclose(scan.file);
     ForgetLongForms();
+    KeepPathLookups(false);
     return result;
 }

@@ -327,7 +327,8 @@ class RemoveInUseAtRestart : public ReplaceWin {
     // Whether the deletion of path is scheduled on the platform: a delayed operation without a new
     // name, or a "NUL=" line with its short form.
     bool Scheduled(int32_t platform, const std::string &path) {
-        if (platform != PLATFORM_NT) return ReadFile(wininit).find("NUL=" + ShortForm(path) + "\r\n") != std::string::npos;
+        if (platform != PLATFORM_NT)
+            return ReadFile(wininit).find("NUL=" + ShortForm(path) + "\r\n") != std::string::npos;
         // The operations are pairs of names, each pair an existing file and its new name (empty
         // for a deletion); an empty first name ends them.
         std::string text = PendingText();
@@ -364,7 +365,9 @@ TEST_F(RemoveInUseAtRestart, HeldFileGoesAtTheRestartWhenAsked) {
                                                  << ReadFile(wininit);
         EXPECT_EQ(Scheduled(PLATFORM_NT + PLATFORM_OTHER - c.platform, held), false)
             << c.context << ": the other platform's mechanism used too";
-        if (c.platform == PLATFORM_OTHER) EXPECT_EQ(ReadFile(wininit), "[rename]\r\nNUL=" + ShortForm(held) + "\r\n");
+        if (c.platform == PLATFORM_OTHER) {
+            EXPECT_EQ(ReadFile(wininit), "[rename]\r\nNUL=" + ShortForm(held) + "\r\n");
+        }
 
         hold.Release();
         ASSERT_EQ(SimulateRestart(), WAIT_OBJECT_0) << c.context;
