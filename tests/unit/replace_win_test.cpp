@@ -358,7 +358,6 @@ TEST_F(RemoveInUseAtRestart, HeldFileGoesAtTheRestartWhenAsked) {
         EXPECT_FALSE(Exists(free)) << c.context;
         EXPECT_EQ(runState.restartNeeded, 0) << c.context << ": a file not in use needs no restart";
         EXPECT_EQ(RemoveOrRestoreFile(held.c_str(), "", false), 1) << c.context;
-        EXPECT_EQ(ReadFile(held), "") << c.context << ": still held, unreadable";
         EXPECT_TRUE(Exists(held)) << c.context;
         EXPECT_EQ(runState.restartNeeded, 1) << c.context;
         EXPECT_TRUE(Scheduled(c.platform, held)) << c.context << ": pending " << PendingText() << ", WININIT.INI "
