@@ -389,6 +389,7 @@ namespace {
 struct LongForms {
     char (*paths)[TEXT_SIZE];  // one per record of the list, made on first use
     int32_t made;                   // records whose form is made
+    uint32_t digests[ITEM_CAPACITY];  // NoCaseDigest of each form made, so that a search compares numbers first
 };
 LongForms privateForms;
 LongForms systemForms;
@@ -397,7 +398,8 @@ LongForms systemForms;
 static void ForgetLongForms() {
     for (LongForms *forms : {&privateForms, &systemForms}) {
         free(forms->paths);
-        *forms = LongForms{};
+        forms->paths = nullptr;
+        forms->made = 0;
     }
 }
 
@@ -408,6 +410,7 @@ static const char *LongFormOf(const ItemList<FileItem> &list, LongForms &forms, 
     if (!forms.paths || i >= forms.made) {
         CopyText(form, TEXT_SIZE, list.items[i]->path);
         NormalizePath(form, TEXT_SIZE, true);
+        forms.digests[i] = forms.paths ? NoCaseDigest(form) : 0;  // a form not kept has none
         if (forms.paths) forms.made = i + 1;
     }
     return form;
@@ -422,11 +425,14 @@ static void ReadSelfRegisterRecord(LogScan &scan) {
         ItemList<FileItem> *list;
         LongForms *forms;
     } lists[] = {{&PrivateFileList, &privateForms}, {&SystemFileList, &systemForms}};
+    uint32_t digest = NoCaseDigest(wanted);
     for (const auto &each : lists) {
         for (int32_t i = 0; i < each.list->count; i++) {
             char buffer[TEXT_SIZE];
-            if (EqualsNoCase(LongFormOf(*each.list, *each.forms, i, buffer), wanted))
-                each.list->items[i]->selfRegisterIndex = CurrentSection();
+            const char *form = LongFormOf(*each.list, *each.forms, i, buffer);
+            uint32_t known = each.forms->digests[i];
+            if (digest && known && known != digest) continue;  // plain texts that cannot be equal
+            if (EqualsNoCase(form, wanted)) each.list->items[i]->selfRegisterIndex = CurrentSection();
         }
     }
 }
