@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "base/paths.h"
+#include "log/linereader.h"
 #include "log/model.h"
 #include "log/reader.h"
+#include "log/scan.h"
 #include "base/platform.h"
 #include "base/text.h"
 #include "base/runstate.h"
@@ -114,6 +116,53 @@ size_t PeakMemoryKb() {
 #endif
 }
 
+// The reader's own work on every line, made again outside it: reading the log line by line, testing
+// each line against the record keywords in the reader's order (and the two marker lines), and making
+// the digests of the records' keys. Returns the seconds of each part.
+struct LineWork {
+    double reading;
+    double keywords;
+    double digests;
+};
+LineWork TimeLineWork(const char *logPath) {
+    static const std::string_view kKeywords[] = {
+        keyword::fileCopy,   keyword::shellLink, keyword::fileOverwrite, keyword::fileEdit,  keyword::createService,
+        keyword::addDevice,  keyword::selfRegister, keyword::iniNew,     keyword::iniFile,   keyword::executePath,
+        keyword::executeProgram, keyword::iconGroup, keyword::subSystem, keyword::madeDir,   keyword::fileTree,
+        keyword::regTree,    keyword::regKey};
+    std::vector<std::string> lines;
+    static char line[LOG_LINE_SIZE];
+    LineWork work{};
+    auto start = Clock::now();
+    HFILE file = _lopen(logPath, OF_READ);
+    ResetLineReader();
+    for (;;) {
+        ReadLine(line, sizeof line, file, 0);
+        if (!line[0]) break;
+        lines.push_back(line);
+    }
+    _lclose(file);
+    work.reading = Seconds(start);
+    start = Clock::now();
+    int matched = 0;
+    for (const std::string &text : lines) {
+        matched += EqualsNoCase(text, "Non-System File:") + EqualsNoCase(text, "Shared DLL counter ignored:");
+        for (std::string_view keyword : kKeywords) {
+            if (!StartsWithNoCase(text, keyword)) continue;
+            matched++;
+            break;
+        }
+    }
+    work.keywords = Seconds(start);
+    start = Clock::now();
+    uint32_t digests = 0;
+    for (const std::string &text : lines) digests += NoCaseDigest(text.substr(text.find(':') + 1));
+    work.digests = Seconds(start);
+    (void)matched;  // counted only so that the tests are not left out as unused
+    (void)digests;
+    return work;
+}
+
 void Clean(const std::vector<std::string> &existing) {
     for (const std::string &path : existing) DeleteFileA(path.c_str());
     DeleteFileA("C:\\KUBENCH\\BENCH.INI");
@@ -191,6 +240,8 @@ int main(int argc, char **argv) {
     }
     double longForms = Seconds(start);
 
+    LineWork lineWork = TimeLineWork("C:\\KUBENCH\\LOG\\INSTALL.LOG");
+
     // The repeat searches at capacity: a search through a full list for a path it does not hold.
     start = Clock::now();
     int found = 0;
@@ -233,9 +284,9 @@ int main(int argc, char **argv) {
     // A list filled to capacity cost n(n-1)/2 comparisons; a full scan costs n.
     double fill = scan * (kCount - 1) / 2.0;
     double digestFill = digestScan * (kCount - 1) / 2.0;
-    double searches = 9 * fill + 3 * digestFill;
+    double searches = 12 * digestFill;
     printf("  repeat searches: one scan of a full list %.1f us (%.1f us through the digests); filling one list "
-           "%.3f s (%.3f s); nine lists and three file lists about %.2f s, %.0f%% of the read\n",
+           "%.3f s (%.3f s); all twelve lists through their digests about %.3f s, %.0f%% of the read\n",
            scan * 1e6, digestScan * 1e6, fill, digestFill, searches, read > 0 ? 100.0 * searches / read : 0.0);
     printf("  INI present values: %d calls take %.3f s, %.0f%% of the read\n", kCount, profile,
            read > 0 ? 100.0 * profile / read : 0.0);
@@ -243,6 +294,15 @@ int main(int argc, char **argv) {
            read > 0 ? 100.0 * normalize / read : 0.0);
     printf("  long forms of the installed files for self-registration: %zu calls take %.3f s, %.0f%% of the read\n",
            existing.size(), longForms, read > 0 ? 100.0 * longForms / read : 0.0);
+    double unavoidable = existence + profile + normalize;
+    printf("  the calls the read cannot avoid (existence checks, INI present values, short forms): %.3f s; "
+           "read / those calls %.2fx\n",
+           unavoidable, unavoidable > 0 ? read / unavoidable : 0.0);
+    printf("  the reader's own work on every line, made again outside it: reading the lines %.3f s (%.0f%%), "
+           "testing them against the record keywords %.3f s (%.0f%%), the keys' digests %.3f s (%.0f%%)\n",
+           lineWork.reading, read > 0 ? 100.0 * lineWork.reading / read : 0.0, lineWork.keywords,
+           read > 0 ? 100.0 * lineWork.keywords / read : 0.0, lineWork.digests,
+           read > 0 ? 100.0 * lineWork.digests / read : 0.0);
     printf("  peak memory: %zu KB\n", PeakMemoryKb());
     (void)checks;
     (void)found;

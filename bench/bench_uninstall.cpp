@@ -5,6 +5,8 @@
 //   bench_uninstall --paced LOG        the same deletions, each followed by the uninstall's 10 ms wait
 //   bench_uninstall --window           an empty GUI program: one window, shown, until it is closed
 //   bench_uninstall --pauses N         N of the uninstall's 10 ms waits and nothing else
+//   bench_uninstall --floor            a maximised window painted with a gradient and a dialog from
+//                                      the wizard's template with its picture and a title font
 //
 // 1. A silent automatic uninstall (/S) of 100, 1000 and 4000 installed files, against the plain
 //    program deleting the same files in the same run; the best of three rounds (one for 4000). The
@@ -12,14 +14,18 @@
 //    folder); the time beyond those pauses is given as a ratio to the plain deletion. Two more
 //    programs make the same waits with the uninstall's own wait function: one with nothing else,
 //    one after each of the plain deletions (paced), which shows what a deletion costs when it
-//    follows a pause instead of another deletion. All are timed from process start to exit.
+//    follows a pause instead of another deletion. All are timed from process start to exit. The
+//    uninstall runs once more as a copy of the program with "Status Pause=0" in the settings file
+//    beside it (no pause, only the repaint and the messages waiting), against the same plain deletion.
 // 2. Start-up to the first wizard paint (window shown and the program idle) against the empty GUI
-//    program started and timed the same way.
+//    program and against the like-for-like floor (--floor: what the wizard's first paint has to
+//    paint, and nothing else), started and timed the same way.
 // 3. Peak memory (working set) of the uninstall runs and of the wizard start-up.
 #include <windows.h>
 #include <psapi.h>
 
 #include "base/runstate.h"
+#include "ui/dialog_ids.h"
 #include "ui/progress.h"
 
 #include <cstdio>
@@ -206,7 +212,7 @@ bool CreateWaitWindow() {
 // --pauses N: N of the uninstall's status waits; the program that does nothing but the designed pauses.
 int PausesOnly(int count) {
     if (!CreateWaitWindow()) return 1;
-    for (int i = 0; i < count; ++i) WaitWithMessages(STATUS_WAIT_MS);
+    for (int i = 0; i < count; ++i) WaitWithMessages(STATUS_PAUSE_DEFAULT_MS);
     DestroyWindow(runState.mainWindow);
     return 0;
 }
@@ -223,10 +229,10 @@ int PlainDelete(const char *logPath, bool paced) {
         line[strcspn(line, "\r\n")] = '\0';
         if (strncmp(line, keyword, sizeof keyword - 1) != 0) continue;
         DeleteFileA(line + sizeof keyword - 1);
-        if (paced) WaitWithMessages(STATUS_WAIT_MS);
+        if (paced) WaitWithMessages(STATUS_PAUSE_DEFAULT_MS);
     }
     fclose(log);
-    if (paced) WaitWithMessages(STATUS_WAIT_MS);
+    if (paced) WaitWithMessages(STATUS_PAUSE_DEFAULT_MS);
     return 0;
 }
 
@@ -251,14 +257,105 @@ int EmptyWindow() {
     return 0;
 }
 
+// A copy of the program in a folder of its own, with a settings file beside it that sets no status
+// pause; empty when it cannot be made.
+std::string ProgramWithoutPause(const std::string &program) {
+    std::string folder = std::string(kRoot) + "\\NOPAUSE";
+    CreateDirectoryA(kRoot, nullptr);
+    CreateDirectoryA(folder.c_str(), nullptr);
+    std::string copy = folder + "\\KUNINST.EXE";
+    if (!CopyFileA(program.c_str(), copy.c_str(), FALSE)) return std::string();
+    if (!WriteBytes(folder + "\\KUNINST.INI", "[Settings]\r\nStatus Pause=0\r\n")) return std::string();
+    return copy;
+}
+
+// The floor of the first paint: the background window's 96 bands from blue to black over the whole
+// screen, and the wizard's dialog template with the side picture and a bold italic title, as the
+// program shows them, without reading a log or settings.
+constexpr int kBands = 96;
+
+LRESULT CALLBACK FloorWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_DESTROY) PostQuitMessage(0);
+    if (message == WM_ERASEBKGND) return 1;
+    if (message != WM_PAINT) return DefWindowProcA(window, message, wParam, lParam);
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window, &paint);
+    RECT client;
+    GetClientRect(window, &client);
+    for (int band = 0; band < kBands; band++) {
+        RECT part{0, band * client.bottom / kBands, client.right, (band + 1) * client.bottom / kBands};
+        HBRUSH brush = CreateSolidBrush(RGB(0, 0, 255 - 255 * band / (kBands - 1)));
+        FillRect(dc, &part, brush);
+        DeleteObject(brush);
+    }
+    EndPaint(window, &paint);
+    return 0;
+}
+
+struct FloorDialog {
+    HBITMAP picture;
+    HFONT titleFont;
+};
+FloorDialog floorDialog;
+
+INT_PTR CALLBACK FloorDlg(HWND dialog, UINT message, WPARAM, LPARAM) {
+    if (message == WM_INITDIALOG) {
+        SendDlgItemMessageA(dialog, IDC_PAGE_TITLE, WM_SETFONT, reinterpret_cast<WPARAM>(floorDialog.titleFont), 0);
+        SetDlgItemTextA(dialog, IDC_PAGE_TITLE, "Select Uninstall Method");
+        SetDlgItemTextA(dialog, IDC_NEXT, "&Next >");
+        return TRUE;
+    }
+    if (message != WM_PAINT) return FALSE;
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(dialog, &paint);
+    HDC memory = CreateCompatibleDC(dc);
+    HGDIOBJ previous = SelectObject(memory, floorDialog.picture);
+    BitBlt(dc, 12, 12, 122, 262, memory, 0, 0, SRCCOPY);
+    SelectObject(memory, previous);
+    DeleteDC(memory);
+    EndPaint(dialog, &paint);
+    return FALSE;
+}
+
+// --floor: shows the gradient window maximised and the dialog over it, until it is closed.
+int FloorProgram() {
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = FloorWndProc;
+    windowClass.hInstance = instance;
+    windowClass.lpszClassName = "KuBenchFloor";
+    RegisterClassA(&windowClass);
+    HWND window = CreateWindowA("KuBenchFloor", "Floor", WS_POPUP | WS_CLIPCHILDREN, 0, 0,
+                                GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr,
+                                instance, nullptr);
+    if (!window) return 1;
+    ShowWindow(window, SW_SHOWMAXIMIZED);
+    UpdateWindow(window);
+    HDC screen = GetDC(nullptr);
+    floorDialog.titleFont = CreateFontA(-MulDiv(16, GetDeviceCaps(screen, LOGPIXELSY), 72), 0, 0, 0, FW_BOLD, TRUE,
+                                        FALSE, FALSE, 0, 0, 0, 0, FF_ROMAN | DEFAULT_PITCH, "Times New Roman");
+    ReleaseDC(nullptr, screen);
+    floorDialog.picture = LoadBitmapA(instance, MAKEINTRESOURCEA(BMP_SIDE_PICTURE));
+    HWND dialog = CreateDialogParamA(instance, MAKEINTRESOURCEA(DLG_WIZARD), window, FloorDlg, 0);
+    if (!dialog) return 1;
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+        if (IsDialogMessageA(dialog, &message)) continue;
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+    return 0;
+}
+
 void BenchUninstall(const std::string &program, const std::vector<int> &counts) {
+    std::string noPause = ProgramWithoutPause(program);
     std::printf("silent automatic uninstall (/S) against a plain deletion of the same files\n");
-    std::printf("%6s %10s %10s %10s %10s %10s %10s %8s %8s %8s\n", "files", "uninstall", "pauses", "paused", "paced",
-                "plain", "beyond", "ratio", "own", "peak MB");
+    std::printf("%6s %10s %10s %10s %10s %10s %10s %8s %8s %8s %10s %8s\n", "files", "uninstall", "pauses", "paused",
+                "paced", "plain", "beyond", "ratio", "own", "peak MB", "pause 0", "ratio 0");
     for (int count : counts) {
         // The best of a few rounds: the machine is shared, and the slow rounds measure the others.
         int rounds = count <= 1000 ? 3 : 1;
-        Timed uninstall, plain, paused, paced;
+        Timed uninstall, plain, paused, paced, unpaused;
         int left = 0;
         std::string log, folder;
         auto keepBest = [](Timed *best, const Timed &t, int round) {
@@ -276,36 +373,46 @@ void BenchUninstall(const std::string &program, const std::vector<int> &counts) 
             keepBest(&paced, RunToEnd(SelfPath(), "--paced " + log), round);
             left += CountFiles(folder) - 1;
             keepBest(&paused, RunToEnd(SelfPath(), "--pauses " + std::to_string(count + 1)), round);
+            if (noPause.empty()) continue;
+            InstallFiles(count);
+            keepBest(&unpaused, RunToEnd(noPause, "/S " + log), round);
+            left += CountFiles(folder);
         }
-        double pauses = (count + 1) * STATUS_WAIT_MS / 1000.0;
+        double pauses = (count + 1) * STATUS_PAUSE_DEFAULT_MS / 1000.0;
         double beyond = uninstall.seconds - pauses;
-        std::printf("%6d %9.3fs %9.3fs %9.3fs %9.3fs %9.3fs %9.3fs %7.2fx %7.2fx %8.1f%s\n", count, uninstall.seconds,
-                    pauses, paused.seconds, paced.seconds, plain.seconds, beyond, beyond / plain.seconds,
-                    (uninstall.seconds - paced.seconds) / plain.seconds, uninstall.peakWorkingSet / 1048576.0,
+        std::printf("%6d %9.3fs %9.3fs %9.3fs %9.3fs %9.3fs %9.3fs %7.2fx %7.2fx %8.1f %9.3fs %7.2fx%s\n", count,
+                    uninstall.seconds, pauses, paused.seconds, paced.seconds, plain.seconds, beyond,
+                    beyond / plain.seconds, (uninstall.seconds - paced.seconds) / plain.seconds,
+                    uninstall.peakWorkingSet / 1048576.0, unpaused.seconds, unpaused.seconds / plain.seconds,
                     left ? "  (files left behind!)" : "");
         RemoveFolder(folder);
     }
     std::printf("pauses: 10 ms per status line; paused: a program making only those waits; paced: the plain\n"
                 "deletion with those waits; beyond: uninstall - pauses; ratio: beyond / plain;\n"
-                "own: (uninstall - paced) / plain, the uninstall's work beyond deleting at the same pace\n\n");
+                "own: (uninstall - paced) / plain, the uninstall's work beyond deleting at the same pace;\n"
+                "pause 0: the uninstall with Status Pause=0 in its settings file; ratio 0: pause 0 / plain\n\n");
 }
 
 void BenchStartup(const std::string &program) {
     std::string log = InstallFiles(10);
     const int rounds = 5;
-    double wizard = 0, empty = 0;
+    double wizard = 0, empty = 0, floor = 0;
     SIZE_T peak = 0;
     for (int i = 0; i < rounds; ++i) {
         Timed w = TimeToFirstPaint(program, log);
         Timed e = TimeToFirstPaint(SelfPath(), "--window");
+        Timed f = TimeToFirstPaint(SelfPath(), "--floor");
         wizard += w.seconds;
         empty += e.seconds;
+        floor += f.seconds;
         if (w.peakWorkingSet > peak) peak = w.peakWorkingSet;
     }
     std::printf("start-up to the first paint (mean of %d)\n", rounds);
     std::printf("  wizard of KUNINST.EXE   %7.1f ms  (peak working set %.1f MB)\n", wizard / rounds * 1000,
                 peak / 1048576.0);
     std::printf("  empty GUI program       %7.1f ms\n", empty / rounds * 1000);
+    std::printf("  gradient and dialog     %7.1f ms  (the floor: wizard / floor %.2fx)\n", floor / rounds * 1000,
+                floor > 0 ? wizard / floor : 0.0);
     RemoveFolder(log.substr(0, log.rfind('\\')));
 }
 
@@ -316,6 +423,7 @@ int main(int argc, char **argv) {
     if (argc == 3 && strcmp(argv[1], "--paced") == 0) return PlainDelete(argv[2], true);
     if (argc == 2 && strcmp(argv[1], "--window") == 0) return EmptyWindow();
     if (argc == 3 && strcmp(argv[1], "--pauses") == 0) return PausesOnly(atoi(argv[2]));
+    if (argc == 2 && strcmp(argv[1], "--floor") == 0) return FloorProgram();
     // --files N: only the uninstall of N files (no start-up figures).
     std::vector<int> counts = {100, 1000, 4000};
     bool startup = true;

@@ -12,6 +12,11 @@
 // be read.
 bool NormalizePath(char *path, size_t size, bool longNames);
 
+// KeepPathLookups - while kept, NormalizePath remembers the lookups of the last few entries it
+// asked for (by the exact text) and answers the same question again from memory; for a caller that
+// normalises many paths in a few folders while nothing on the disk changes. Not kept at start.
+void KeepPathLookups(bool keep);
+
 // FileExists - whether the path names a file or a directory.
 bool FileExists(const char *path);
 

@@ -36,16 +36,59 @@ static bool HasWildcard(const char *text, size_t length) {
     return memchr(text, '*', length) || memchr(text, '?', length);
 }
 
+// The stored names of an entry, as a lookup found them.
+struct StoredNames {
+    bool exists;
+    char longName[MAX_PATH];
+    char alias[14];
+};
+
+// While the memo is kept, the lookups of the last few paths are remembered by the exact text
+// asked for: the folders of a list of paths are then looked up once instead of once a path. Only
+// the install log reader keeps it, while nothing on the disk changes.
+namespace {
+enum : size_t { LOOKUP_MEMO_ENTRIES = 32 };
+struct LookupMemo {
+    bool kept;
+    size_t next;  // the entry to reuse next, round the table
+    size_t used;
+    char probes[LOOKUP_MEMO_ENTRIES][TEXT_SIZE];
+    StoredNames names[LOOKUP_MEMO_ENTRIES];
+};
+LookupMemo lookupMemo;
+}  // namespace
+
+void KeepPathLookups(bool keep) {
+    lookupMemo.kept = keep;
+    lookupMemo.used = lookupMemo.next = 0;
+}
+
+static StoredNames LookUpEntry(const char *probe) {
+    for (size_t i = 0; lookupMemo.kept && i < lookupMemo.used; i++)
+        if (strcmp(lookupMemo.probes[i], probe) == 0) return lookupMemo.names[i];
+    StoredNames names{};
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(probe, &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        FindClose(search);
+        names.exists = CopyText(names.longName, found.cFileName) && CopyText(names.alias, found.cAlternateFileName);
+    }
+    if (lookupMemo.kept && CopyText(lookupMemo.probes[lookupMemo.next], probe)) {
+        lookupMemo.names[lookupMemo.next] = names;
+        lookupMemo.next = (lookupMemo.next + 1) % LOOKUP_MEMO_ENTRIES;
+        if (lookupMemo.used < LOOKUP_MEMO_ENTRIES) lookupMemo.used++;
+    }
+    return names;
+}
+
 // Replaces the component that starts at begin and ends at end with its stored name, when it
 // exists; end moves to the position just after the replaced component.
 static bool NormalizeComponent(char (&work)[TEXT_SIZE], size_t begin, bool longNames, size_t &end) {
     char probe[TEXT_SIZE];
     CopyText(probe, std::string_view(work, end));
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA(probe, &found);
-    if (search == INVALID_HANDLE_VALUE) return true;  // not on disk: the component stays as written
-    FindClose(search);
-    const char *name = (!longNames && found.cAlternateFileName[0]) ? found.cAlternateFileName : found.cFileName;
+    StoredNames found = LookUpEntry(probe);
+    if (!found.exists) return true;  // not on disk: the component stays as written
+    const char *name = (!longNames && found.alias[0]) ? found.alias : found.longName;
     char rebuilt[TEXT_SIZE];
     bool fits = CopyText(rebuilt, std::string_view(work, begin)) && AppendText(rebuilt, name) &&
                 AppendText(rebuilt, work + end);

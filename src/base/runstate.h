@@ -1,10 +1,14 @@
-// RunState - the process-wide state of the shell; every field is zero at start.
+// RunState - the process-wide state of the shell; every field is zero at start, except the status
+// pause, which holds the designed 10 ms until the settings file says otherwise.
 #pragma once
 #include <cstdint>
 
 #include "base/platform.h"
 
 enum : int32_t { PLATFORM_NT = 1, PLATFORM_OTHER = 2 };
+
+// The wait after each status line as designed, and the most the settings file may ask for.
+enum : uint32_t { STATUS_PAUSE_DEFAULT_MS = 10, STATUS_PAUSE_MAX_MS = 1000 };
 
 struct RunState {
     int32_t platform;        // PLATFORM_NT or PLATFORM_OTHER, settled first
@@ -39,6 +43,9 @@ struct RunState {
     int32_t screenWidth;
     int32_t screenHeight;
     HPALETTE gradientPalette;
+    // How the run goes, filled from the settings file.
+    uint32_t statusPause = STATUS_PAUSE_DEFAULT_MS;  // milliseconds pumped after each status line
+    uint32_t removeInUseAtRestart;  // 1: a file in use is deleted at the next restart instead of staying
 };
 
 extern RunState runState;

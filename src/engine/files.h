@@ -14,6 +14,11 @@ int RemoveFile(const char *path);
 // attribute change fewer for every file that is not read-only. 0 when deleted, 1 otherwise.
 int RemoveFileEvenReadOnly(const char *path);
 
+// IsFileInUse - whether another program holds path open (or runs it), so that it cannot be
+// deleted now: a request for the file without any sharing is refused for a sharing violation.
+// Opens and closes the file, changing nothing; false for a file that is not there.
+bool IsFileInUse(const char *path);
+
 // RemoveDirectoryEntry - removes the (empty) directory path after resetting its attributes. 0 when
 // removed, 1 otherwise.
 int RemoveDirectoryEntry(const char *path);
@@ -31,6 +36,9 @@ void RemoveHelpCompanions(const char *path);
 // protected directory (short, or the Windows or system directory in any written form) or a
 // pattern without a directory part; 1 otherwise.
 int RemoveMatchingFiles(const char *pattern);
+
+// RemoveMatchingFilesWith - the same with the removal of each matching file given.
+int RemoveMatchingFilesWith(const char *pattern, void (*removeFile)(const char *path));
 
 // RemoveDirectoryTree - removes directory (no trailing backslash): with full removal every file
 // and folder in it, otherwise only the folders that are or become empty. Names beginning with "."

@@ -87,6 +87,15 @@ int RemoveFileEvenReadOnly(const char *path) {
     return RemoveFile(path);
 }
 
+bool IsFileInUse(const char *path) {
+    HANDLE file = CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        CloseHandle(file);
+        return false;
+    }
+    return GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
 int RemoveDirectoryEntry(const char *path) {
     SetNormalAttributes(path, 0);  // a read-only folder could not be removed otherwise
     return RemoveDirectoryA(path) ? 0 : 1;
@@ -120,22 +129,25 @@ static bool JoinPath(char (&buffer)[TEXT_SIZE], std::string_view directory, cons
 
 // Removes every file (not directory) that the pattern matches; an entry whose path would not fit
 // the working buffer is skipped.
-static void RemoveMatches(const char *pattern, std::string_view directory) {
+static void RemoveMatches(const char *pattern, std::string_view directory, void (*removeFile)(const char *path)) {
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA(pattern, &found);
     if (search == INVALID_HANDLE_VALUE) return;  // nothing matches
     do {
         char path[TEXT_SIZE];
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-        if (JoinPath(path, directory, found.cFileName)) RemoveInstalledFile(path);
+        if (JoinPath(path, directory, found.cFileName)) removeFile(path);
     } while (FindNextFileA(search, &found));
     FindClose(search);
 }
 
-int RemoveMatchingFiles(const char *pattern) {
+int RemoveMatchingFiles(const char *pattern) { return RemoveMatchingFilesWith(pattern, RemoveInstalledFile); }
+
+int RemoveMatchingFilesWith(const char *pattern, void (*removeFile)(const char *path)) {
     if (GuardOfPattern(pattern) != GUARD_NONE) return 0;
-    size_t directoryLength = static_cast<size_t>(FileNamePart(pattern) - pattern - 1);
-    RemoveMatches(pattern, std::string_view(pattern, directoryLength));
+    size_t directoryLength = static_cast<size_t>(FileNamePart(pattern) - pattern);
+    if (directoryLength) directoryLength--;  // the directory part ends before the last backslash
+    RemoveMatches(pattern, std::string_view(pattern, directoryLength), removeFile);
     return 1;
 }
 

@@ -34,3 +34,9 @@ bool CopyBackWith(const char *source, const char *target, bool (*schedule)(const
 
 // DeleteAtRestart - asks the system to delete path during the next restart.
 void DeleteAtRestart(const char *path);
+
+// ScheduleDeletionAtRestart - asks the system to delete an installed file during the next restart:
+// on Windows NT a delayed deletion, elsewhere a "NUL=" line in WININIT.INI with the file's short
+// form (that restart runs before long names exist). False when nothing usable was scheduled: the
+// system refused, or the short form could not be made or would not fit.
+bool ScheduleDeletionAtRestart(const char *path);

@@ -98,32 +98,44 @@ static bool WininitPath(char (&path)[TEXT_SIZE]) {
     return AppendText(path, "WININIT.INI");
 }
 
-// Whether the open file ends in a line feed, or is empty: a line appended there stands on its own.
-// A last byte that cannot be read counts as no line feed: an extra empty line harms no one.
-static bool EndsWithLineBreak(HFILE handle) {
+// Whether a line appended at the open file's end starts a line of its own: the file is empty or its
+// last byte is a line feed. A file written by hand may end without one, and a line run on from
+// its last line would be part of that line, not a request of its own.
+static bool EndsAtLineStart(HFILE handle) {
     LONG size = _llseek(handle, 0, FILE_END);
     if (size == 0) return true;
+    if (size < 0) return false;  // unknown: an extra empty line harms no one
     char last = 0;
-    return size > 0 && _llseek(handle, -1, FILE_END) == size - 1 && _lread(handle, &last, 1) == 1 && last == '\n';
+    bool read = _llseek(handle, size - 1, FILE_BEGIN) != HFILE_ERROR && _lread(handle, &last, 1) == 1;
+    _llseek(handle, 0, FILE_END);
+    return read && last == '\n';
 }
 
-// Appends text to the end of an existing file, or creates the file with the section header first.
-// Another program's last line may lack its line break: without one put first, the appended line
-// would be glued onto it, and both requests would be lost.
-static void AppendWininitLine(const char *file, const char *line) {
+// Appends text to the end of an existing file (after a line break when its last line has none), or
+// creates the file with the section header first. False when nothing was written.
+static bool AppendWininitLine(const char *file, const char *line) {
     char text[TEXT_SIZE + 32];
     HFILE handle = _lopen(file, OF_READWRITE);
     if (handle != HFILE_ERROR) {
-        bool breakFirst = !EndsWithLineBreak(handle);
-        _llseek(handle, 0, FILE_END);
-        FormatText(text, sizeof text, "%s%s", breakFirst ? "\r\n" : "", line);
+        FormatText(text, sizeof text, "%s%s", EndsAtLineStart(handle) ? "" : "\r\n", line);
     } else {
         handle = _lcreat(file, 0);
-        if (handle == HFILE_ERROR) return;  // neither opened nor created: nothing is scheduled
+        if (handle == HFILE_ERROR) return false;  // neither opened nor created: nothing is scheduled
         FormatText(text, sizeof text, "[rename]\r\n%s", line);
     }
-    _lwrite(handle, text, static_cast<UINT>(strlen(text)));  // the result is not examined
+    UINT length = static_cast<UINT>(strlen(text));
+    bool written = _lwrite(handle, text, length) == length;
     _lclose(handle);
+    return written;
+}
+
+// A "NUL=" line for path in WININIT.INI; false when nothing usable was written.
+static bool AppendWininitDeletion(const char *path) {
+    char file[TEXT_SIZE];
+    char line[TEXT_SIZE + 16];
+    // A path cut to fit would delete the wrong file: such a request is not made.
+    if (!WininitPath(file) || !FormatText(line, sizeof line, "NUL=%s\r\n", path)) return false;
+    return AppendWininitLine(file, line);
 }
 
 void DeleteAtRestart(const char *path) {
@@ -131,9 +143,12 @@ void DeleteAtRestart(const char *path) {
         MoveFileExA(path, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
         return;
     }
-    char file[TEXT_SIZE];
-    char line[TEXT_SIZE + 16];
-    // A path cut to fit would delete the wrong file: such a request is not made.
-    if (!WininitPath(file) || !FormatText(line, sizeof line, "NUL=%s\r\n", path)) return;
-    AppendWininitLine(file, line);
+    AppendWininitDeletion(path);  // the result is not examined: the copy simply stays
+}
+
+bool ScheduleDeletionAtRestart(const char *path) {
+    if (runState.platform == PLATFORM_NT) return MoveFileExA(path, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != 0;
+    char shortForm[TEXT_SIZE];
+    if (!CopyText(shortForm, path) || !NormalizePath(shortForm, sizeof shortForm, false)) return false;
+    return AppendWininitDeletion(shortForm);
 }

@@ -39,9 +39,7 @@ void ReadIniNewRecord(LogScan &scan) {
     if (whole && OnRemovableDrive(scan, path)) LeaveOut(scan, kRemovableDrive);
     else if (whole && !FileExists(path)) LeaveOut(scan, kFileGone);
     else if (whole) {
-        Found<IniFileItem> found = FindOrAppend(IniFileList, [&path](const IniFileItem &item) {
-            return EqualsNoCase(item.path, path);
-        });
+        Found<IniFileItem> found = FindOrAppendPath(IniFileList, readerIndexes.iniFiles, path);
         if (found.isNew && found.item) CopyText(found.item->path, path);
         if (KeptInList(scan, found.item)) found.item->index = CurrentSection();
     }
@@ -85,10 +83,12 @@ void ReadIniFileRecord(LogScan &scan) {
     // current one: a relative name is no file the uninstall can know. Its lines are still read.
     if (!IsAbsolutePath(entry.file)) LeaveOut(scan, kNotAbsolute);
     if (!ReadIniEntry(scan, entry) || scan.recordLeftOut) return;
-    Found<IniEditItem> found = FindOrAppend(IniEditList, [](const IniEditItem &earlier) {
-        return EqualsNoCase(earlier.file, entry.file) && EqualsNoCase(earlier.section, entry.section) &&
-               EqualsNoCase(earlier.key, entry.key);
-    });
+    uint32_t digest = KeyDigest({entry.file, entry.section, entry.key});
+    Found<IniEditItem> found =
+        FindOrAppendIndexed(IniEditList, readerIndexes.iniEdits, digest, [](const IniEditItem &earlier) {
+            return EqualsNoCase(earlier.file, entry.file) && EqualsNoCase(earlier.section, entry.section) &&
+                   EqualsNoCase(earlier.key, entry.key);
+        });
     if (!KeptInList(scan, found.item)) return;
     if (found.isNew) {
         *found.item = entry;
@@ -119,9 +119,10 @@ void ReadRegTreeRecord(LogScan &scan) {
     // "Software", "Software\Microsoft", a Run key: every program's keys live below it.
     if (!scan.recordLeftOut && IsSharedRegistryKey(root, key)) LeaveOut(scan, kSharedKey);
     if (scan.recordLeftOut) return;
-    Found<RegTreeItem> found = FindOrAppend(RegTreeList, [root, &key](const RegTreeItem &item) {
-        return item.root == root && EqualsNoCase(item.key, key);
-    });
+    uint32_t digest = KeyDigest({key}, {root});
+    Found<RegTreeItem> found = FindOrAppendIndexed(
+        RegTreeList, readerIndexes.regTrees, digest,
+        [root, &key](const RegTreeItem &item) { return item.root == root && EqualsNoCase(item.key, key); });
     if (!KeptInList(scan, found.item)) return;
     if (found.isNew) {
         CopyText(found.item->key, key);
@@ -154,10 +155,12 @@ static void ReadOldValues(LogScan &scan, RegEditItem &item) {
 }
 
 static void StoreCreatedKey(LogScan &scan, const RegEditItem &found) {
-    Found<RegKeyItem> key = FindOrAppend(RegKeyList, [&found](const RegKeyItem &item) {
-        return item.root == found.root && EqualsNoCase(item.key, found.key) &&
-               EqualsNoCase(item.valueName, found.valueName);
-    });
+    uint32_t digest = KeyDigest({found.key, found.valueName}, {found.root});
+    Found<RegKeyItem> key =
+        FindOrAppendIndexed(RegKeyList, readerIndexes.regKeys, digest, [&found](const RegKeyItem &item) {
+            return item.root == found.root && EqualsNoCase(item.key, found.key) &&
+                   EqualsNoCase(item.valueName, found.valueName);
+        });
     if (!KeptInList(scan, key.item)) return;
     if (key.isNew) {
         CopyText(key.item->key, found.key);
@@ -168,10 +171,12 @@ static void StoreCreatedKey(LogScan &scan, const RegEditItem &found) {
 }
 
 static void StoreChangedValue(LogScan &scan, const RegEditItem &found) {
-    Found<RegEditItem> value = FindOrAppend(RegEditList, [&found](const RegEditItem &item) {
-        return item.root == found.root && item.type == found.type && EqualsNoCase(item.key, found.key) &&
-               EqualsNoCase(item.valueName, found.valueName);
-    });
+    uint32_t digest = KeyDigest({found.key, found.valueName}, {found.root, found.type});
+    Found<RegEditItem> value =
+        FindOrAppendIndexed(RegEditList, readerIndexes.regEdits, digest, [&found](const RegEditItem &item) {
+            return item.root == found.root && item.type == found.type && EqualsNoCase(item.key, found.key) &&
+                   EqualsNoCase(item.valueName, found.valueName);
+        });
     if (!KeptInList(scan, value.item)) return;
     if (value.isNew) {
         *value.item = found;
@@ -228,9 +233,11 @@ void ReadIconRecord(LogScan &scan) {
     NextLogLine(scan);
     if (!LineIs(scan, keyword::iconCmd)) return LeaveOutMissing(scan, keyword::iconCmd), KeepForMainLoop(scan);
     if (!TakeValue(scan, keyword::iconCmd, command) || scan.recordLeftOut) return;
-    Found<IconItem> found = FindOrAppend(IconList, [&group, &name](const IconItem &item) {
-        return EqualsNoCase(item.group, group) && EqualsNoCase(item.name, name);
-    });
+    uint32_t digest = KeyDigest({group, name});
+    Found<IconItem> found =
+        FindOrAppendIndexed(IconList, readerIndexes.icons, digest, [&group, &name](const IconItem &item) {
+            return EqualsNoCase(item.group, group) && EqualsNoCase(item.name, name);
+        });
     if (!KeptInList(scan, found.item)) return;
     CopyText(found.item->command, command);
     if (!found.isNew) return;  // a repeat keeps the index of the first record
@@ -248,9 +255,10 @@ static std::string_view ProgramKeywordOf(const char *line) {
 void ReadProgramRecord(LogScan &scan) {
     char command[PATH_SIZE];
     if (!TakeValue(scan, ProgramKeywordOf(scan.line), command)) return;
-    if (ProgramItem *item = FindItem(ProgramList, [&command](const ProgramItem &each) {
-            return EqualsNoCase(each.program, command);
-        })) {
+    uint32_t digest = NoCaseDigest(command);
+    if (ProgramItem *item =
+            FindIndexed(ProgramList, readerIndexes.programs, digest,
+                        [&command](const ProgramItem &each) { return EqualsNoCase(each.program, command); })) {
         item->index = CurrentSection();
         return;  // a repeat keeps the display name of the first record
     }
@@ -262,7 +270,7 @@ void ReadProgramRecord(LogScan &scan) {
         KeepForMainLoop(scan);
     }
     if (scan.recordLeftOut) return;
-    ProgramItem *item = AppendItem(ProgramList);
+    ProgramItem *item = AppendIndexed(ProgramList, readerIndexes.programs, digest);
     if (KeptInList(scan, item)) {
         CopyText(item->program, command);
         CopyText(item->name, name);
@@ -273,9 +281,9 @@ void ReadProgramRecord(LogScan &scan) {
 void ReadServiceRecord(LogScan &scan) {
     char name[PATH_SIZE];
     if (!TakeValue(scan, keyword::createService, name)) return;
-    Found<ServiceItem> found = FindOrAppend(ServiceList, [&name](const ServiceItem &item) {
-        return EqualsNoCase(item.name, name);
-    });
+    Found<ServiceItem> found =
+        FindOrAppendIndexed(ServiceList, readerIndexes.services, NoCaseDigest(name),
+                            [&name](const ServiceItem &item) { return EqualsNoCase(item.name, name); });
     if (!KeptInList(scan, found.item)) return;
     if (found.isNew) CopyText(found.item->name, name);
     found.item->index = CurrentSection();

@@ -214,13 +214,8 @@ static void AddOwnDirectory(const char *logPath) {
     item->index = OWN_DIRECTORY_INDEX;
 }
 
-// The indexes of the lists whose records are told apart by their path alone.
-static PathIndex privateFileIndex;
-static PathIndex systemFileIndex;
-static PathIndex editedFileIndex;
-
 static void Prepare(LogScan &scan, const char *logPath) {
-    privateFileIndex.count = systemFileIndex.count = editedFileIndex.count = 0;
+    ForgetReaderIndexes();
     PrepareLogDirectory(logPath, scan.logDirectory);
     scan.driveARemovable = GetDriveTypeA("A:\\") == DRIVE_REMOVABLE;
     scan.driveBRemovable = GetDriveTypeA("B:\\") == DRIVE_REMOVABLE;
@@ -381,11 +376,6 @@ static bool IsSystemLocation(const LogScan &scan, const char *path) {
            EqualsNoCase(directory, scan.win32sDirectory);
 }
 
-// Whether a record names path (compared without regard to letter case).
-template <typename Item> static auto SamePath(const char *path) {
-    return [path](const Item &item) { return EqualsNoCase(item.path, path); };
-}
-
 // The three installed-file keywords are told apart by two letters, compared with their case: an
 // upper-case S first is a shell link ("Shell Link: "), an upper-case C sixth a file copy
 // ("File Copy: "); any other line is an overwrite.
@@ -422,8 +412,8 @@ static void ReadInstalledFile(LogScan &scan) {
 
     bool system = IsSystemLocation(scan, path);
     uint16_t section = CurrentSection();
-    Found<FileItem> found = system ? FindOrAppendPath(SystemFileList, systemFileIndex, path)
-                                   : FindOrAppendPath(PrivateFileList, privateFileIndex, path);
+    Found<FileItem> found = system ? FindOrAppendPath(SystemFileList, readerIndexes.systemFiles, path)
+                                   : FindOrAppendPath(PrivateFileList, readerIndexes.privateFiles, path);
     FileItem *item = found.item;
     if (!KeptInList(scan, item)) return;  // the list is full: the log is still read
     if (!found.isNew) {
@@ -454,7 +444,7 @@ static void ReadEditedFile(LogScan &scan) {
     if (OnRemovableDrive(scan, path)) return (void)LeaveOut(scan, kRemovableDrive);
     if (!backup[0]) return (void)LeaveOut(scan, kEditWithoutBackup);
     if (!FileExists(path)) return (void)LeaveOut(scan, kFileGone);
-    Found<EditedFileItem> found = FindOrAppendPath(EditedFileList, editedFileIndex, path);
+    Found<EditedFileItem> found = FindOrAppendPath(EditedFileList, readerIndexes.editedFiles, path);
     if (!KeptInList(scan, found.item)) return;
     if (found.isNew) CopyText(found.item->path, path);
     CopyText(found.item->backupPath, backup);
@@ -465,11 +455,7 @@ static void ReadDeviceRecord(LogScan &scan) {
     char path[PATH_SIZE];
     if (!TakeValue(scan, keyword::addDevice, path)) return;
     ConvertIfOem(scan, path);
-    for (ItemList<FileItem> *list : {&PrivateFileList, &SystemFileList}) {
-        for (int32_t i = 0; i < list->count; i++) {
-            if (EqualsNoCase(list->items[i]->path, path)) list->items[i]->deviceIndex = CurrentSection();
-        }
-    }
+    MarkMatchingFiles(path, &FileItem::deviceIndex);
 }
 
 // The long forms of the file records' paths, each made once when a "Self-Register: " line first
@@ -480,6 +466,7 @@ namespace {
 struct LongForms {
     char (*paths)[TEXT_SIZE];  // one per record of the list, made on first use
     int32_t made;                   // records whose form is made
+    uint32_t digests[ITEM_CAPACITY];  // NoCaseDigest of each form made, so that a search compares numbers first
 };
 LongForms privateForms;
 LongForms systemForms;
@@ -488,7 +475,8 @@ LongForms systemForms;
 static void ForgetLongForms() {
     for (LongForms *forms : {&privateForms, &systemForms}) {
         free(forms->paths);
-        *forms = LongForms{};
+        forms->paths = nullptr;
+        forms->made = 0;
     }
 }
 
@@ -499,6 +487,7 @@ static const char *LongFormOf(const ItemList<FileItem> &list, LongForms &forms, 
     if (!forms.paths || i >= forms.made) {
         CopyText(form, TEXT_SIZE, list.items[i]->path);
         NormalizePath(form, TEXT_SIZE, true);
+        forms.digests[i] = forms.paths ? NoCaseDigest(form) : 0;  // a form not kept has none
         if (forms.paths) forms.made = i + 1;
     }
     return form;
@@ -513,11 +502,14 @@ static void ReadSelfRegisterRecord(LogScan &scan) {
         ItemList<FileItem> *list;
         LongForms *forms;
     } lists[] = {{&PrivateFileList, &privateForms}, {&SystemFileList, &systemForms}};
+    uint32_t digest = NoCaseDigest(wanted);
     for (const auto &each : lists) {
         for (int32_t i = 0; i < each.list->count; i++) {
             char buffer[TEXT_SIZE];
-            if (EqualsNoCase(LongFormOf(*each.list, *each.forms, i, buffer), wanted))
-                each.list->items[i]->selfRegisterIndex = CurrentSection();
+            const char *form = LongFormOf(*each.list, *each.forms, i, buffer);
+            uint32_t known = each.forms->digests[i];
+            if (digest && known && known != digest) continue;  // plain texts that cannot be equal
+            if (EqualsNoCase(form, wanted)) each.list->items[i]->selfRegisterIndex = CurrentSection();
         }
     }
 }
@@ -557,20 +549,16 @@ static void ReadMadeDir(LogScan &scan) {
     CutLogDirectory(scan, path);
     if (!IsUsableDirectory(path)) return (void)LeaveOut(scan, kNotAbsoluteFolder);
     if (!IsOwnPlace(scan, path)) return;
-    size_t length = strlen(path);
-    // The length of the shorter of the stored path and this one.
-    auto shorter = [length](const DirectoryItem &item) {
-        size_t n = strlen(item.path);
-        return n < length ? n : length;
-    };
-    Found<DirectoryItem> found = FindOrAppend(DirectoryList, [&path, shorter](const DirectoryItem &item) {
-        size_t n = shorter(item);
-        return EqualsNoCase(std::string_view(item.path, n), std::string_view(path, n));
-    });
+    Found<DirectoryItem> found = FindOrAppendDirectory(path);
     if (!KeptInList(scan, found.item)) return;
     // One contains the other: the item becomes the outer of the two.
-    if (found.isNew) CopyText(found.item->path, path);
-    else found.item->path[shorter(*found.item)] = '\0';
+    size_t length = strlen(path);
+    if (found.isNew) {
+        CopyText(found.item->path, path);
+    } else if (strlen(found.item->path) > length) {
+        found.item->path[length] = '\0';
+        DirectoryPathChanged(found.item);
+    }
     found.item->index = CurrentSection();
 }
 
@@ -586,7 +574,7 @@ static void ReadFileTree(LogScan &scan) {
     }
     if (!IsUsableDirectory(path)) return (void)LeaveOut(scan, kNotAbsoluteFolder);
     if (!IsOwnPlace(scan, path)) return;
-    Found<DirectoryItem> found = FindOrAppend(DirectoryList, SamePath<DirectoryItem>(path));
+    Found<DirectoryItem> found = FindOrAppendSameDirectory(path);
     if (!KeptInList(scan, found.item)) return;
     if (found.isNew) CopyText(found.item->path, path);
     found.item->treeIndex = found.item->index = CurrentSection();
@@ -686,6 +674,7 @@ int ReadInstallLog(const char *logPath, char *logDirectory) {
         return 1;
     }
     ResetLineReader();
+    KeepPathLookups(true);  // the files' folders are looked up once, not once a record
     int result = 0;
     if (!ReadFirstSection(scan)) {
         ReportFailure(MSG_INVALID_LOG, MSG_PRODUCT_NAME);
@@ -695,5 +684,6 @@ int ReadInstallLog(const char *logPath, char *logDirectory) {
     }
     _lclose(scan.file);
     ForgetLongForms();
+    KeepPathLookups(false);
     return result;
 }

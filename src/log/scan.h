@@ -1,6 +1,7 @@
 // What the parts of the install log reader share: the reader's state and its line helpers.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <string_view>
 
 #include "base/platform.h"
@@ -169,30 +170,92 @@ template <typename Item, typename Match> Found<Item> FindOrAppend(ItemList<Item>
     return {AppendItem(list), true};
 }
 
-// PathIndex - the paths' digests (NoCaseDigest) of a list whose records are told apart by their
-// path, one per record in the list's order, kept while the log is read: a repeat search compares
-// in full only the records whose digest is the path's or that have none. Records appended to the
-// list without it get none.
+// PathIndex - the digests of a list's record keys (NoCaseDigest of the path, or KeyDigest of the
+// fields that tell its records apart), one per record in the list's order, kept while the log is
+// read: a repeat search compares in full only the records whose digest is the key's or that have
+// none. Records appended to the list without it get none.
 struct PathIndex {
     uint32_t digests[ITEM_CAPACITY];
     int32_t count;
 };
 
+// KeyDigest - the digest of a key made of texts (compared with EqualsNoCase) and numbers (compared
+// exactly): two keys that are equal have the same digest. 0 when a text has no digest
+// (NoCaseDigest): such a key is compared in full with every other.
+uint32_t KeyDigest(std::initializer_list<std::string_view> texts, std::initializer_list<int32_t> numbers = {});
+
+// SyncIndex - brings index up to the list: records appended without it get no digest, and an index
+// longer than its list (the list was emptied since) is cut back.
+template <typename Item> void SyncIndex(const ItemList<Item> &list, PathIndex &index) {
+    if (index.count > list.count) index.count = list.count;
+    while (index.count < list.count) index.digests[index.count++] = 0;
+}
+
+// MayMatch - whether record i of an index may hold the key with this digest: the digests agree, or
+// one of them is missing.
+inline bool MayMatch(const PathIndex &index, int32_t i, uint32_t digest) {
+    uint32_t known = index.digests[i];
+    return !digest || !known || known == digest;
+}
+
+// FindIndexed - FindItem through the list's index: matches is asked only where MayMatch holds.
+template <typename Item, typename Match>
+Item *FindIndexed(ItemList<Item> &list, PathIndex &index, uint32_t digest, Match matches) {
+    SyncIndex(list, index);
+    for (int32_t i = 0; i < list.count; i++) {
+        if (MayMatch(index, i, digest) && matches(*list.items[i])) return list.items[i];
+    }
+    return nullptr;
+}
+
+// AppendIndexed - AppendItem, noting the new record's digest in the list's index.
+template <typename Item> Item *AppendIndexed(ItemList<Item> &list, PathIndex &index, uint32_t digest) {
+    SyncIndex(list, index);
+    Item *item = AppendItem(list);
+    if (item) index.digests[index.count++] = digest;
+    return item;
+}
+
+// FindOrAppendIndexed - FindOrAppend through the list's index; the key's digest is digest.
+template <typename Item, typename Match>
+Found<Item> FindOrAppendIndexed(ItemList<Item> &list, PathIndex &index, uint32_t digest, Match matches) {
+    if (Item *item = FindIndexed(list, index, digest, matches)) return {item, false};
+    return {AppendIndexed(list, index, digest), true};
+}
+
 // FindOrAppendPath - FindOrAppend for the record whose path is path (compared with EqualsNoCase),
 // through the list's index.
 template <typename Item> Found<Item> FindOrAppendPath(ItemList<Item> &list, PathIndex &index, const char *path) {
-    if (index.count > list.count) index.count = list.count;  // the list was emptied since
-    while (index.count < list.count) index.digests[index.count++] = 0;
-    uint32_t digest = NoCaseDigest(path);
-    for (int32_t i = 0; i < list.count; i++) {
-        uint32_t known = index.digests[i];
-        if (digest && known && known != digest) continue;  // plain texts that cannot be equal
-        if (EqualsNoCase(list.items[i]->path, path)) return {list.items[i], false};
-    }
-    Item *item = AppendItem(list);
-    if (item) index.digests[index.count++] = digest;
-    return {item, true};
+    return FindOrAppendIndexed(list, index, NoCaseDigest(path),
+                               [path](const Item &item) { return EqualsNoCase(item.path, path); });
 }
+
+// MarkMatchingFiles - sets field to the current section in every record of the private and system
+// file lists whose path is path (compared with EqualsNoCase), found through their indexes.
+void MarkMatchingFiles(const char *path, InstallIndex FileItem::*field);
+
+// The indexes of the lists while the log is read (search.cpp); ForgetReaderIndexes empties them
+// before a read.
+struct ReaderIndexes {
+    PathIndex privateFiles, systemFiles, editedFiles, iniFiles, iniEdits, regTrees, regKeys, regEdits, icons,
+        programs, services;
+};
+extern ReaderIndexes readerIndexes;
+void ForgetReaderIndexes();
+
+// FindOrAppendDirectory - the first record of DirectoryList whose path and path (both ending in a
+// backslash) agree over the shorter of the two, one containing the other (compared with
+// EqualsNoCase); or a record appended. Searched through the digests of the records' paths and of
+// their leading folders.
+Found<DirectoryItem> FindOrAppendDirectory(const char *path);
+
+// FindOrAppendSameDirectory - the first record of DirectoryList whose path is path, or a record
+// appended.
+Found<DirectoryItem> FindOrAppendSameDirectory(const char *path);
+
+// DirectoryPathChanged - notes that the path of a record of DirectoryList was changed (cut to the
+// folder that contains it), so that its digests follow.
+void DirectoryPathChanged(const DirectoryItem *item);
 
 // ReadDecimal - a signed decimal value: blanks, an optional sign, digits; no digits gives 0.
 int32_t ReadDecimal(const char *text);

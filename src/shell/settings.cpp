@@ -26,7 +26,50 @@ int Channel(int32_t start, int32_t delta, int band) {
     return static_cast<int>(value);
 }
 
+// A [Settings] key that shapes the run: its range, the value it has when absent or out of range,
+// and the RunState field it fills.
+struct RunSetting {
+    const char *key;
+    uint32_t minimum;
+    uint32_t maximum;
+    uint32_t fallback;
+    uint32_t RunState::*field;
+};
+
+constexpr RunSetting kRunSettings[] = {
+    {"Status Pause", 0, STATUS_PAUSE_MAX_MS, STATUS_PAUSE_DEFAULT_MS, &RunState::statusPause},
+    {"Remove In Use At Restart", 0, 1, 0, &RunState::removeInUseAtRestart},
+};
+
+// Wider than any value in range; a text that fills it was cut and is refused.
+enum : size_t { RUN_SETTING_TEXT_SIZE = 16 };
+
+uint32_t ReadRunSetting(const RunSetting &setting) {
+    char text[RUN_SETTING_TEXT_SIZE];
+    DWORD length = GetPrivateProfileStringA(SETTINGS_SECTION, setting.key, "", text, sizeof text,
+                                            runState.settingsPath);
+    if (length >= sizeof text - 1) return setting.fallback;
+    return RunSettingValue(text, setting.minimum, setting.maximum, setting.fallback);
+}
+
 }  // namespace
+
+uint32_t RunSettingValue(const char *text, uint32_t minimum, uint32_t maximum, uint32_t fallback) {
+    // Read as text rather than as the system reads integers, which would turn a misspelt value
+    // ("ten", "5ms") into 0 or 5: a value that is not plainly a number leaves the design alone.
+    if (!text[0]) return fallback;
+    uint64_t value = 0;
+    for (const char *p = text; *p; p++) {
+        if (*p < '0' || *p > '9') return fallback;
+        value = value * 10 + static_cast<uint64_t>(*p - '0');
+        if (value > maximum) return fallback;  // also bounds the sum: no overflow on long texts
+    }
+    return value < minimum ? fallback : static_cast<uint32_t>(value);
+}
+
+void ReadRunSettings() {
+    for (const RunSetting &setting : kRunSettings) runState.*setting.field = ReadRunSetting(setting);
+}
 
 void ReadGradientSettings() {
     int32_t start[3] = {ReadSetting("Start Red", 0), ReadSetting("Start Green", 0), ReadSetting("Start Blue", 255)};

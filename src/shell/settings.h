@@ -14,6 +14,14 @@ constexpr char SETTINGS_SECTION[] = "Settings";
 // ReadGradientSettings - reads the start and end colours and No Background from [Settings].
 void ReadGradientSettings();
 
+// ReadRunSettings - reads the [Settings] keys that shape the run rather than its looks: Status
+// Pause (milliseconds after each status line) and Remove In Use At Restart.
+void ReadRunSettings();
+
+// RunSettingValue - the value of a run setting's text: a decimal number of digits only within
+// minimum..maximum; an empty, missing or any other text gives the fallback.
+uint32_t RunSettingValue(const char *text, uint32_t minimum, uint32_t maximum, uint32_t fallback);
+
 struct BandRgb {
     int r, g, b;
 };

@@ -193,7 +193,7 @@ bool MakeLogPathFull() {
     return CopyText(startup.logPath, full);
 }
 
-// Platform, paths, temporary copy, resources, switches, appearance and the background window.
+// Platform, paths, temporary copy, resources, switches, settings and the background window.
 // False when the window cannot be registered or created: the program then simply ends.
 bool StartUp(HINSTANCE instance, const char *commandTail) {
     runState.instance = instance;
@@ -205,6 +205,7 @@ bool StartUp(HINSTANCE instance, const char *commandTail) {
     LoadResources();
     ApplySwitches(commandTail);
     ReadGradientSettings();
+    ReadRunSettings();
     CreateTitleFontAndPalette();
     // Under Win32 there is never a previous instance, so the class is always registered.
     return RegisterMainClass(instance) && CreateMainWindow(instance);

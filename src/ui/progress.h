@@ -16,8 +16,6 @@ extern ProgressState progressState;
 
 enum : UINT_PTR { WAIT_TIMER_ID = 8298 };  // the timer of every timed wait, on the background window
 
-enum : uint32_t { STATUS_WAIT_MS = 10 };  // the pump after every status line
-
 // The bar's blocks for a bar rectangle and the counters: step pixels from one block's left edge to
 // the next, blocks of step - 3 pixels, as many as cover filled pixels (none when step is 0).
 struct BarGeometry {
@@ -46,7 +44,9 @@ void FormatStatusLine(char *line, size_t size, const char *status);
 void BeginProgress();
 
 // ShowStatus - shows a status line below the bar (null: keeps the line), repaints the bar, then
-// pumps messages for 10 ms. Without a wizard it only pumps.
+// pumps messages for the status pause (10 ms unless the settings file asks otherwise). With a pause
+// of 0 it dispatches what is waiting, the repaint and a click on Cancel among it, and goes on at
+// once. Without a wizard it only pumps.
 void ShowStatus(const char *text);
 
 // WaitWithMessages - dispatches window messages until the given milliseconds have passed, measured,

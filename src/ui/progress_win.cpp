@@ -58,7 +58,7 @@ void ShowStatus(const char *text) {
         RECT frame = FrameRectangle(wizard);
         InvalidateRect(wizard, &frame, FALSE);  // only the bar, without erasing: no flicker
     }
-    WaitWithMessages(STATUS_WAIT_MS);
+    WaitWithMessages(runState.statusPause);  // 0: only what is waiting, no timer
 }
 
 void WaitWithMessages(uint32_t milliseconds) {

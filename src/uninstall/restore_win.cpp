@@ -3,21 +3,31 @@
 #include <cstring>
 
 #include "base/paths.h"
+#include "base/runstate.h"
 #include "engine/files.h"
 #include "engine/guard.h"
 #include "engine/replace.h"
 
+void RemoveInstalledFileOrAtRestart(const char *path) {
+    RemoveInstalledFile(path);
+    if (!runState.removeInUseAtRestart || !IsFileInUse(path)) return;  // as designed, it stays
+    // The restart that deletes it is offered as for a replacement; nothing to ask for when the
+    // system refused the request.
+    if (ScheduleDeletionAtRestart(path)) runState.restartNeeded = 1;
+}
+
 int RemoveOrRestoreFile(const char *path, const char *backupPath, bool restore) {
-    if (strchr(path, '*') || strchr(path, '?'))
-        return RemoveMatchingFiles(path) ? FILE_DONE : FILE_REFUSED;  // a pattern is never restored
+    if (strchr(path, '*') || strchr(path, '?'))  // a pattern is never restored
+        return RemoveMatchingFilesWith(path, RemoveInstalledFileOrAtRestart) ? FILE_DONE : FILE_REFUSED;
     if (GuardOfFile(path) != GUARD_NONE) return FILE_REFUSED;  // a device, not the installation's file
     if (!restore || !backupPath || !backupPath[0]) {
-        RemoveInstalledFile(path);
+        RemoveInstalledFileOrAtRestart(path);
         return FILE_DONE;
     }
     // Putting a backup back deletes it. One that is gone was put back by a run stopped before it
     // could cut the log: the file is the restored one, and removing it would leave nothing.
     if (!FileExists(backupPath)) return FILE_DONE;
+    // An in-use file is replaced at the restart by its backup, never deleted then.
     if (!CopyBack(backupPath, path)) return FILE_NOT_RESTORED;
     RemoveHelpCompanions(path);  // the help system rebuilds them for the restored file
     return FILE_DONE;

@@ -253,6 +253,29 @@ TEST_F(ProgressDisplay, WaitOfZeroDispatchesWhatIsWaitingWithoutATimer) {
     EXPECT_FALSE(PeekMessageA(&message, runState.mainWindow, WM_TIMER, WM_TIMER, PM_NOREMOVE));
 }
 
+// With a status pause of 0 (the settings file's Status Pause=0) a status line still sets its text,
+// repaints the bar and dispatches every waiting message, but starts no timer and waits for nothing.
+TEST_F(ProgressDisplay, StatusLineWithoutAPauseStillRepaintsAndDispatches) {
+    runState.statusPause = 0;
+    CreateWizard();
+    ShowWindow(dialog, SW_SHOW);
+    BeginProgress();
+    UpdateWindow(dialog);
+    PostMessageA(runState.mainWindow, WM_NULL, 0, 0);
+    PostMessageA(dialog, WM_NULL, 0, 0);
+    ShowStatus("Removing File:\r\nC:\\APP\\B.DLL");
+    EXPECT_EQ(Text(IDC_SECOND_TEXT), "\r\n\r\nRemoving File:\r\nC:\\APP\\B.DLL");
+    MSG message;
+    EXPECT_FALSE(PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE)) << "left waiting: " << message.message;
+    RECT pending{};
+    EXPECT_FALSE(GetUpdateRect(dialog, &pending, FALSE))
+        << "the bar is not repainted: " << pending.left << "," << pending.top << " " << pending.right << ","
+        << pending.bottom;
+    EXPECT_EQ(runState.waitPending, 0);
+    Sleep(50);
+    EXPECT_FALSE(PeekMessageA(&message, runState.mainWindow, WM_TIMER, WM_TIMER, PM_NOREMOVE)) << "a timer was set";
+}
+
 TEST_F(ProgressDisplay, SharedPromptDialog) {
     HWND prompt = CreateDialogParamA(runState.instance, MAKEINTRESOURCEA(DLG_SHARED_FILE), runState.mainWindow,
                                      SharedDlg, reinterpret_cast<LPARAM>("The prompt text"));

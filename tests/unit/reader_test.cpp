@@ -115,6 +115,59 @@ TEST_F(ReaderTest, RepeatedFilesAreOneRecordWhateverTheirCase) {
     EXPECT_EQ(Field(dump, "PrivateFileList[1].path"), "C:\\KULOG\\APP\\one.dll");
 }
 
+// Every list finds its earlier record whatever the letter case of the repeat, also where the texts
+// are not plain ASCII (a hyphen, an accented letter): the digests of the keys never hide a repeat.
+TEST_F(ReaderTest, RepeatedRecordsOfEveryListAreOneRecordWhateverTheirCase) {
+    std::string dump = Read(kLog, "***  INSTALLATION\r\nTitle: Repeat\r\n"
+                                  "Made Dir: C:\\KULOG\\DEEP\\INNER\r\n"
+                                  "Made Dir: C:\\KULOG\\Caf\xe9-D\r\n"
+                                  "File Tree: C:\\KULOG\\TREE\r\n"
+                                  "RegDB Tree: Software\\Korvel\\Tree\r\nRegDB Root: 1\r\n"
+                                  "RegDB Key: Software\\Korvel\\Key\r\nRegDB Val: v\r\nRegDB Name: N-1\r\n"
+                                  "RegDB Root: 2\r\n"
+                                  "RegDB Key: Software\\Korvel\\Edit\r\nRegDB Val: v\r\nRegDB Name: N\r\n"
+                                  "RegDB Type: 1\r\nRegDB Root: 2\r\nRegDB Old: first\r\n"
+                                  "Icon Group: Korvel\r\nIcon Name: Caf\xe9\r\nIcon Cmd: A.EXE\r\n"
+                                  "Execute Path: C:\\KULOG\\RUN.EXE\r\nExecute Name: Run\r\n"
+                                  "Create Service: KorvelService\r\n"
+                                  "***  UPGRADE\r\n"
+                                  "Made Dir: c:\\kulog\\deep\r\n"
+                                  "Made Dir: C:\\KULOG\\CAF\xc9-d\\SUB\r\n"
+                                  "File Tree: c:\\kulog\\tree\\*.*\r\n"
+                                  "RegDB Tree: SOFTWARE\\korvel\\TREE\r\nRegDB Root: 1\r\n"
+                                  "RegDB Tree: Software\\Korvel\\Tree\r\nRegDB Root: 2\r\n"
+                                  "RegDB Key: software\\korvel\\key\r\nRegDB Val: v\r\nRegDB Name: n-1\r\n"
+                                  "RegDB Root: 2\r\n"
+                                  "RegDB Key: SOFTWARE\\KORVEL\\EDIT\r\nRegDB Val: v\r\nRegDB Name: n\r\n"
+                                  "RegDB Type: 1\r\nRegDB Root: 2\r\nRegDB Old: second\r\n"
+                                  "Icon Group: KORVEL\r\nIcon Name: CAF\xc9\r\nIcon Cmd: B.EXE\r\n"
+                                  "Execute Path: c:\\kulog\\run.exe\r\n"
+                                  "Create Service: KORVELSERVICE\r\n");
+    const struct {
+        const char *field;
+        const char *expected;
+    } fields[] = {
+        {"DirectoryList.count", "4"},  // the log's own folder and the three named
+        {"DirectoryList[1].path", "C:\\KULOG\\DEEP\\"},  // cut to the repeat that contains it
+        {"DirectoryList[1].index", "2"},
+        {"DirectoryList[2].path", "C:\\KULOG\\Caf\xe9-D\\"},
+        {"DirectoryList[2].index", "2"},
+        {"DirectoryList[3].treeIndex", "2"},
+        {"RegTreeList.count", "2"},  // another root is another tree
+        {"RegTreeList[0].index", "2"},
+        {"RegKeyList.count", "1"},
+        {"RegKeyList[0].index", "2"},
+        {"RegEditList.count", "1"},
+        {"IconList.count", "1"},
+        {"IconList[0].command", "B.EXE"},
+        {"ProgramList.count", "1"},
+        {"ProgramList[0].index", "2"},
+        {"ServiceList.count", "1"},
+        {"ServiceList[0].index", "2"},
+    };
+    for (const auto &f : fields) EXPECT_EQ(Field(dump, f.field), f.expected) << f.field << "\n" << dump;
+}
+
 TEST_F(ReaderTest, TitleTrimmingAndCaption) {
     struct Case {
         const char *titleLine;

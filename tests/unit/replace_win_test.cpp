@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "engine/files.h"
 #include "uninstall/restore.h"
@@ -353,4 +354,126 @@ TEST_F(ReplaceWin, DeleteAtRestartOnNt) {
     EXPECT_TRUE(Exists(a));
     ASSERT_EQ(SimulateRestart(), WAIT_OBJECT_0);
     EXPECT_FALSE(Exists(a));
+}
+
+namespace {
+
+// A file another program holds, and one nobody holds, both listed for removal with the settings
+// asking that a file in use be deleted at the next restart.
+struct InUseCase {
+    const char *context;
+    int32_t platform;
+};
+
+class RemoveInUseAtRestart : public ReplaceWin {
+  protected:
+    void TearDown() override {
+        runState.removeInUseAtRestart = 0;
+        ReplaceWin::TearDown();
+    }
+    // Whether the deletion of path is scheduled on the platform: a delayed operation without a new
+    // name, or a "NUL=" line with its short form.
+    bool Scheduled(int32_t platform, const std::string &path) {
+        if (platform != PLATFORM_NT)
+            return ReadFile(wininit).find("NUL=" + ShortForm(path) + "\r\n") != std::string::npos;
+        // The operations are pairs of names, each pair an existing file and its new name (empty
+        // for a deletion); an empty first name ends them.
+        std::string text = PendingText();
+        std::vector<std::string> names;
+        for (size_t start = 0, end; (end = text.find('|', start)) != std::string::npos; start = end + 1)
+            names.push_back(text.substr(start, end - start));
+        for (size_t i = 0; i + 1 < names.size() && !names[i].empty(); i += 2)
+            if (names[i].find(Lower(path)) != std::string::npos && names[i + 1].empty()) return true;
+        return false;
+    }
+};
+
+}  // namespace
+
+TEST_F(RemoveInUseAtRestart, HeldFileGoesAtTheRestartWhenAsked) {
+    const InUseCase cases[] = {{"Windows NT", PLATFORM_NT}, {"other platform", PLATFORM_OTHER}};
+    ASSERT_TRUE(CreateDirectoryA((kRoot + "\\Long Folder Name").c_str(), nullptr));
+    for (const InUseCase &c : cases) {
+        runState.platform = c.platform;
+        runState.restartNeeded = 0;
+        runState.removeInUseAtRestart = 1;
+        std::string held = Make("Long Folder Name\\held file.dat", "held");
+        std::string free = Make("Long Folder Name\\free.dat", "free");
+        helpers::FileHolder hold;
+        ASSERT_TRUE(hold.Hold(HoldFile(), held)) << c.context;
+        EXPECT_EQ(RemoveOrRestoreFile(free.c_str(), "", false), 1) << c.context;
+        EXPECT_FALSE(Exists(free)) << c.context;
+        EXPECT_EQ(runState.restartNeeded, 0) << c.context << ": a file not in use needs no restart";
+        EXPECT_EQ(RemoveOrRestoreFile(held.c_str(), "", false), 1) << c.context;
+        EXPECT_TRUE(Exists(held)) << c.context;
+        EXPECT_EQ(runState.restartNeeded, 1) << c.context;
+        EXPECT_TRUE(Scheduled(c.platform, held)) << c.context << ": pending " << PendingText() << ", WININIT.INI "
+                                                 << ReadFile(wininit);
+        EXPECT_EQ(Scheduled(PLATFORM_NT + PLATFORM_OTHER - c.platform, held), false)
+            << c.context << ": the other platform's mechanism used too";
+        if (c.platform == PLATFORM_OTHER) {
+            EXPECT_EQ(ReadFile(wininit), "[rename]\r\nNUL=" + ShortForm(held) + "\r\n");
+        }
+
+        hold.Release();
+        ASSERT_EQ(SimulateRestart(), WAIT_OBJECT_0) << c.context;
+        EXPECT_FALSE(Exists(held)) << c.context << ": not deleted at the restart";
+        EXPECT_EQ(PendingText().find("kutest-replace"), std::string::npos) << c.context << ": " << PendingText();
+    }
+}
+
+// Without the setting a file in use stays, as designed, and no restart is asked for; with it, a
+// pattern's held match goes at the restart, and a file restored from its backup is replaced, never
+// deleted.
+TEST_F(RemoveInUseAtRestart, OnlyAskedForRemovalsAreScheduled) {
+    const InUseCase cases[] = {{"Windows NT", PLATFORM_NT}, {"other platform", PLATFORM_OTHER}};
+    for (const InUseCase &c : cases) {
+        runState.platform = c.platform;
+        runState.restartNeeded = 0;
+        runState.removeInUseAtRestart = 0;
+        std::string held = Make("held.dat", "held");
+        std::string backup = Make("held.bak", "original");
+        helpers::FileHolder hold;
+        ASSERT_TRUE(hold.Hold(HoldFile(), held)) << c.context;
+        RemoveOrRestoreFile(held.c_str(), "", false);
+        RemoveOrRestoreFile((kRoot + "\\*.dat").c_str(), "", false);
+        EXPECT_TRUE(Exists(held)) << c.context;
+        EXPECT_EQ(runState.restartNeeded, 0) << c.context << ": nothing to restart for";
+        EXPECT_FALSE(Scheduled(c.platform, held)) << c.context;
+        EXPECT_FALSE(Exists(wininit)) << c.context;
+
+        runState.removeInUseAtRestart = 1;
+        EXPECT_EQ(RemoveOrRestoreFile((kRoot + "\\*.dat").c_str(), "", false), 1) << c.context;
+        EXPECT_TRUE(Scheduled(c.platform, held)) << c.context << ": the pattern's held match";
+        EXPECT_EQ(runState.restartNeeded, 1) << c.context;
+        hold.Release();
+        ASSERT_EQ(SimulateRestart(), WAIT_OBJECT_0) << c.context;
+        EXPECT_FALSE(Exists(held)) << c.context;
+
+        held = Make("held.dat", "held");
+        ASSERT_TRUE(hold.Hold(HoldFile(), held)) << c.context;
+        RemoveOrRestoreFile(held.c_str(), backup.c_str(), true);
+        EXPECT_FALSE(Scheduled(c.platform, held)) << c.context << ": a restored file is not deleted";
+        hold.Release();
+        ASSERT_EQ(SimulateRestart(), WAIT_OBJECT_0) << c.context;
+        EXPECT_EQ(ReadFile(held), "original") << c.context;
+        DeleteFileA(held.c_str());
+    }
+}
+
+// A WININIT.INI whose last line has no line break: the request goes on a line of its own.
+TEST_F(RemoveInUseAtRestart, WininitWithoutAFinalLineBreak) {
+    runState.platform = PLATFORM_OTHER;
+    runState.removeInUseAtRestart = 1;
+    std::string held = Make("held.dat", "held");
+    std::string copy = Make("QXR1A2B.EXE", "copy");
+    helpers::FileHolder hold;
+    ASSERT_TRUE(hold.Hold(HoldFile(), held));
+    ASSERT_TRUE(sandbox::WriteFile(wininit, "[rename]\r\nA=B"));
+    RemoveOrRestoreFile(held.c_str(), "", false);
+    EXPECT_EQ(ReadFile(wininit), "[rename]\r\nA=B\r\nNUL=" + ShortForm(held) + "\r\n");
+    ASSERT_TRUE(sandbox::WriteFile(wininit, "[rename]\nA=B\n"));
+    DeleteAtRestart(copy.c_str());
+    EXPECT_EQ(ReadFile(wininit), "[rename]\nA=B\nNUL=" + copy + "\r\n") << "a line feed ends a line already";
+    EXPECT_EQ(runState.restartNeeded, 1);
 }

@@ -136,6 +136,58 @@ TEST_F(SettingsFile, IntegerSettingsAsTheSystemReadsThem) {
     EXPECT_EQ(runState.colourDelta[1], 9 - 0) << "quotes around the value are dropped";
 }
 
+// The keys that shape the run: read as text, a value that is not plainly a number in range gives
+// the designed default rather than whatever digits it starts with.
+TEST_F(SettingsFile, RunSettings) {
+    struct Case {
+        const char *context;
+        const char *contents;  // the settings file; empty: none
+        uint32_t statusPause;
+        uint32_t removeInUse;
+    } cases[] = {
+        {"no settings file", "", 10, 0},
+        {"keys missing", "[Settings]\r\nStart Red=1\r\n", 10, 0},
+        {"no pause", "[Settings]\r\nStatus Pause=0\r\n", 0, 0},
+        {"the most", "[Settings]\r\nStatus Pause=1000\r\nRemove In Use At Restart=1\r\n", 1000, 1},
+        {"above the most", "[Settings]\r\nStatus Pause=1001\r\n", 10, 0},
+        {"negative", "[Settings]\r\nStatus Pause=-1\r\nRemove In Use At Restart=-1\r\n", 10, 0},
+        {"letters", "[Settings]\r\nStatus Pause=ten\r\n", 10, 0},
+        {"digits and letters", "[Settings]\r\nStatus Pause=5ms\r\nRemove In Use At Restart=1x\r\n", 10, 0},
+        {"empty", "[Settings]\r\nStatus Pause=\r\nRemove In Use At Restart=\r\n", 10, 0},
+        {"leading zeros, blanks around, any case", "[settings]\r\nstatus pause = 0025 \r\n"
+                                                   "REMOVE IN USE AT RESTART=01\r\n", 25, 1},
+        {"switch above one", "[Settings]\r\nRemove In Use At Restart=2\r\n", 10, 0},
+        {"too long to hold", "[Settings]\r\nStatus Pause=000000000000000000000000000001\r\n", 10, 0},
+        {"other section", "[Language]\r\nStatus Pause=0\r\nRemove In Use At Restart=1\r\n", 10, 0},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        runState.statusPause = 0xbdbdbdbd;
+        runState.removeInUseAtRestart = 0xbdbdbdbd;
+        Use("run" + std::to_string(n++) + ".ini", c.contents);
+        ReadRunSettings();
+        EXPECT_EQ(runState.statusPause, c.statusPause) << c.context;
+        EXPECT_EQ(runState.removeInUseAtRestart, c.removeInUse) << c.context;
+    }
+    runState.statusPause = STATUS_PAUSE_DEFAULT_MS;
+    runState.removeInUseAtRestart = 0;
+}
+
+TEST(RunSetting, ValueOfText) {
+    struct Case {
+        const char *text;
+        uint32_t minimum, maximum, fallback, expected;
+    } cases[] = {
+        {"0", 0, 1000, 10, 0},           {"1000", 0, 1000, 10, 1000}, {"1001", 0, 1000, 10, 10},
+        {"", 0, 1000, 10, 10},           {"+5", 0, 1000, 10, 10},     {"5 ", 0, 1000, 10, 10},
+        {"4294967306", 0, 1000, 10, 10}, {"99999999999999999999", 0, 0xFFFFFFFF, 7, 7},
+        {"3", 5, 9, 6, 6},               {"0x10", 0, 1000, 10, 10},   {"1", 0, 1, 0, 1},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(RunSettingValue(c.text, c.minimum, c.maximum, c.fallback), c.expected)
+            << "\"" << c.text << "\" in " << c.minimum << ".." << c.maximum;
+}
+
 TEST(Gradient, BandColour) {
     struct Case {
         int32_t start[3], delta[3];

@@ -307,4 +307,31 @@ TEST(Preview, RollbackKeepsAFileAnEarlierRunPutBack) {
     RunSilent(box, "/S /R " + product.install.LogPath());
     ExpectMachineAsSaid(previewed.said, product, previewed.backups);
     EXPECT_EQ(ReadTextFile(product.At("APP\\APP.EXE")), "program");
+// The settings file the uninstaller would read beside itself decides what becomes of a file in use:
+// deleted at the next restart with Remove In Use At Restart=1, left in place otherwise. (The run
+// itself restarts the machine then: see the restart tests.)
+TEST(Preview, SettingsDecideWhatBecomesOfAFileInUse) {
+    Sandbox box;
+    PreviewProduct product(box, "Settings");
+    ASSERT_TRUE(product.First() && product.install.Save());
+    HANDLE held = CreateFileA(product.At("APP\\DATA\\SAMPLE.DAT").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const struct {
+        const char *settings;
+        const char *note;
+    } cases[] = {
+        {"[Settings]\r\nRemove In Use At Restart=1\r\n", "in use now: removed at the next restart"},
+        {"[Settings]\r\nRemove In Use At Restart=0\r\n", "in use now: it would be left in place"},
+        {"[Settings]\r\nRemove In Use At Restart=yes\r\n", "in use now: it would be left in place"},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(box.Write("KUNINST.INI", c.settings));
+        Previewed previewed =
+            PreviewAndCheckNothingChanged("--automatic --settings \"" + box.Path("KUNINST.INI") + "\"", product);
+        std::string wanted = "remove file: " + product.At("APP\\DATA\\SAMPLE.DAT") + " (" + c.note + ")";
+        EXPECT_NE(previewed.text.find(wanted), std::string::npos) << c.settings << previewed.text;
+        EXPECT_EQ(ByItem(previewed.said)[product.At("APP\\APP.EXE")], "remove file") << previewed.text;
+    }
+    CloseHandle(held);
 }

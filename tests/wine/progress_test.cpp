@@ -274,6 +274,31 @@ TEST_F(ProgressRun, CancelAnswersWhileTheDisplayPumps) {
     EXPECT_EQ(run.Results(), expected) << "later status lines still run, with the display hidden";
 }
 
+// With "Status Pause=0" the status lines wait for nothing, yet each still dispatches what is
+// waiting: the display repaints and a click on Cancel is answered as with the designed pause.
+TEST_F(ProgressRun, CancelAnswersWithoutAStatusPause) {
+    const std::vector<std::string> paths = {File("P1.DLL"), File("P2.DLL")};
+    counters.Track(paths[0]);
+    counters.Track(paths[1]);
+    ASSERT_TRUE(box.Write("NOPAUSE.INI", "[Settings]\r\nStatus Pause=0\r\n"));
+    FixtureRun run;
+    ASSERT_TRUE(run.Start(box, "/SETTINGS " + box.Path("NOPAUSE.INI") + " /PAUSE 1 " + box.Path("go"), paths));
+    HWND wizard = WaitForWindow(run.process.Id(), "#32770", kWizardCaption);
+    ASSERT_NE(wizard, nullptr);
+    ASSERT_TRUE(run.WaitLines(3));
+    EXPECT_NE(ItemText(wizard, IDC_SECOND_TEXT).find(paths[0]), std::string::npos)
+        << "the status line of the first file: " << ItemText(wizard, IDC_SECOND_TEXT);
+    ASSERT_TRUE(PostClick(wizard, IDC_CANCEL_BUTTON)) << "Cancel stays enabled in the display";
+    HWND question = WaitForMessageBox(run.process.Id());
+    ASSERT_NE(question, nullptr) << "the click reached the wizard through the status lines' pump";
+    EXPECT_EQ(MessageBoxText(question), Msg(59));
+    ASSERT_TRUE(AnswerMessageBox(question, IDYES));
+    EXPECT_TRUE(Gone(wizard)) << "a confirmed Cancel hides the display";
+    EXPECT_TRUE(run.Ends());
+    const std::vector<std::string> expected = {"status pause 0", "0 1", "paused", "0 0", "end cancelled"};
+    EXPECT_EQ(run.Results(), expected);
+}
+
 TEST_F(ProgressRun, NoToAllAsksNothingMore) {
     const std::vector<std::string> paths = {File("FIRST.DLL"), File("TWO.DLL"), File("SECOND.DLL")};
     counters.SetNumber(paths[0], REG_DWORD, 1);

@@ -14,19 +14,22 @@
 #include "base/runstate.h"
 #include "base/version.h"
 #include "notes.h"
+#include "base/text.h"
 #include "preview.h"
+#include "shell/settings.h"
 #include "ui/pages.h"
 #include "watch.h"
 
 static const char kUsage[] =
     "usage: kuninst-log [options] LOGPATH\n"
-    "       kuninst-log preview [--automatic|--rollback|--custom-all] [options] LOGPATH\n"
+    "       kuninst-log preview [--automatic|--rollback|--custom-all] [--settings INI] [options] LOGPATH\n"
     "       kuninst-log check [options] LOGPATH\n"
     "       kuninst-log leftovers [--rollback] [options] LOGPATH\n"
     "Reads an install log as the uninstaller does and prints its item model; or (preview) what a\n"
     "silent uninstall would do to this machine with it, phase by phase; or (check) the slips in it\n"
     "that make the uninstall do otherwise than meant; or (leftovers) what of it is still on this\n"
     "machine. Changes nothing. Options may stand anywhere.\n"
+    "  --settings INI   (preview) the uninstaller's settings file, for the keys that change what it does\n"
 #ifndef _WIN32
     "  --root DIR   the folder that stands for the drives: C:\\ is DIR/C/\n"
 #endif
@@ -176,6 +179,22 @@ static int Report(const Arguments &arguments, int result, const char *logDirecto
     return EXIT_DONE;
 }
 
+// Takes "--settings INI" from anywhere in argv: the settings file the preview reads as the
+// uninstaller beside it would. False with a reason when the path is missing or does not fit.
+static bool TakeSettings(int &argc, char **argv, std::string &error) {
+    static char settingsPath[TEXT_SIZE];
+    for (int i = 1; i < argc; i++) {
+        if (strcmp(argv[i], "--settings") != 0) continue;
+        if (i + 1 >= argc) return error = "--settings needs a file", false;
+        if (!CopyText(settingsPath, argv[i + 1])) return error = "the settings path is too long", false;
+        runState.settingsPath = settingsPath;
+        for (int j = i; j + 2 <= argc; j++) argv[j] = argv[j + 2];
+        argc -= 2;
+        return true;
+    }
+    return true;
+}
+
 int main(int argc, char **argv) {
     PrepareOutput();
     if (argc == 2 && strcmp(argv[1], "--version") == 0) {
@@ -184,7 +203,8 @@ int main(int argc, char **argv) {
     }
     std::string error;
     Arguments arguments;
-    if (!TakePlatformOptions(argc, argv, error) || !ParseArguments(argc, argv, arguments, error)) {
+    if (!TakeSettings(argc, argv, error) || !TakePlatformOptions(argc, argv, error) ||
+        !ParseArguments(argc, argv, arguments, error)) {
         fprintf(stderr, "kuninst-log: %s\n%s", error.c_str(), kUsage);
         return EXIT_USAGE;
     }
@@ -193,6 +213,8 @@ int main(int argc, char **argv) {
         return EXIT_DONE;
     }
     SettlePlatform();
+    // Without a settings file every key keeps its default, as beside an uninstaller without one.
+    if (runState.settingsPath) ReadRunSettings();
     if (!AllocateItemModel()) {
         fprintf(stderr, "kuninst-log: out of memory\n");
         return EXIT_UNREADABLE;

@@ -223,10 +223,12 @@ Guard GuardOfFileRecord(const char *path) {
 }
 
 // A help file goes with the .GID and .FTS files the help system made beside it; a file in use is
-// left where it is.
+// left where it is, or deleted at the next restart when the settings ask for that.
 std::string RemovalNote(const char *path) {
     if (!FileExists(path)) return "already gone";
-    if (IsFileInUse(path)) return "in use now: it would be left in place";
+    if (IsFileInUse(path))
+        return runState.removeInUseAtRestart ? "in use now: removed at the next restart"
+                                             : "in use now: it would be left in place";
     size_t length = strlen(path);
     if (length > 4 && EqualsNoCase(std::string_view(path + length - 4), ".HLP"))
         return "with its .GID and .FTS companions";

@@ -59,15 +59,7 @@ Watched EndWatch() {
     return watched;
 }
 
-bool IsFileInUse(const char *path) {
-    // Asking for no sharing at all fails while any other handle is open on the file.
-    HANDLE file = CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
-        CloseHandle(file);
-        return false;
-    }
-    return GetLastError() == ERROR_SHARING_VIOLATION;
-}
+// IsFileInUse is the uninstaller's own (engine/files_win.cpp): the preview asks what the run would.
 
 void PrepareOutput() { _setmode(_fileno(stdout), _O_BINARY); }
 

@@ -116,3 +116,54 @@ TEST(RestartProgram, RollbackOfAnInUseFileRestartsOnWindowsNt) { RollbackRestart
 TEST(RestartProgram, RollbackOfAnInUseFileRestartsDirectlyElsewhere) { RollbackRestarts("win98", false, false); }
 
 TEST(RestartProgram, SilentRollbackRestartsWithoutAsking) { RollbackRestarts(nullptr, true, true); }
+
+namespace {
+
+// A silent uninstall with "Remove In Use At Restart=1" in the settings file beside the program,
+// of a product one of whose files a running program holds: the other file goes at once, the held
+// one is deleted by the restart the run then makes (through the restart program on Windows NT,
+// directly elsewhere).
+void InUseFileRemovedAtTheRestart(const char *windowsVersion, bool restartProgramExpected) {
+    Sandbox box;
+    ProductInstall install(box.Path("APP\\INSTALL.LOG"), "Korvel Held Installation");
+    std::string heldPath = box.Path("APP\\HELD.DLL");
+    std::string freePath = box.Path("APP\\FREE.DAT");
+    ASSERT_TRUE(install.MakeDir(box.Path("APP")));
+    ASSERT_TRUE(install.CopyFile(heldPath, "held library"));
+    ASSERT_TRUE(install.CopyFile(freePath, "free data"));
+    ASSERT_TRUE(install.Save());
+    std::string restartProgram = WindowsDirectory() + "_MSRSTRT.EXE";
+    DeleteFileA(restartProgram.c_str());
+    HeldFile held;
+    ASSERT_TRUE(held.Hold(heldPath));
+    std::string exe = box.AddProgram();
+    ASSERT_FALSE(exe.empty());
+    ASSERT_TRUE(box.Write("KUNINST.INI", "[Settings]\r\nRemove In Use At Restart=1\r\n"));
+    WineAppSettings app("KUNINST.EXE");
+    if (windowsVersion) {
+        ASSERT_TRUE(app.Version(windowsVersion));
+    }
+
+    Process program;
+    ASSERT_TRUE(program.Start(exe, "/S " + install.LogPath(), box.Dir()));
+    bool restartProgramSeen = false;
+    bool ended = WaitUntil([&] {
+        restartProgramSeen = restartProgramSeen || PathExists(restartProgram);
+        return held.holder.WaitExit(0, nullptr);
+    });
+    EXPECT_TRUE(ended) << "the session did not end: no restart";
+    DWORD code = 99;
+    EXPECT_TRUE(program.WaitExit(kWaitMs, &code));
+    EXPECT_EQ(code, 0u);
+    EXPECT_EQ(restartProgramSeen, restartProgramExpected) << "the restart program in the Windows directory";
+    EXPECT_FALSE(PathExists(freePath)) << "the file not in use stays";
+    EXPECT_TRUE(WaitUntil([&] { return PendingFileOperations().empty(); })) << "the pending operations stay";
+    EXPECT_TRUE(WaitUntil([&] { return !PathExists(heldPath); })) << "the held file survived the restart";
+    EXPECT_TRUE(WaitUntil([&] { return !PathExists(restartProgram); })) << "the restart program stays";
+}
+
+}  // namespace
+
+TEST(RestartProgram, InUseFileRemovedAtTheRestartOnWindowsNt) { InUseFileRemovedAtTheRestart(nullptr, true); }
+
+TEST(RestartProgram, InUseFileRemovedAtTheRestartElsewhere) { InUseFileRemovedAtTheRestart("win98", false); }
