@@ -307,6 +307,8 @@ TEST(Preview, RollbackKeepsAFileAnEarlierRunPutBack) {
     RunSilent(box, "/S /R " + product.install.LogPath());
     ExpectMachineAsSaid(previewed.said, product, previewed.backups);
     EXPECT_EQ(ReadTextFile(product.At("APP\\APP.EXE")), "program");
+}
+
 // The settings file the uninstaller would read beside itself decides what becomes of a file in use:
 // deleted at the next restart with Remove In Use At Restart=1, left in place otherwise. (The run
 // itself restarts the machine then: see the restart tests.)
