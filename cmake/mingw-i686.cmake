@@ -7,3 +7,6 @@ set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+# Tests of this flavour run under Wine too: wine64 runs 32-bit programs in its wow64 mode once Wine's
+# 32-bit libraries are in place (tools/deps.sh).
+set(CMAKE_CROSSCOMPILING_EMULATOR /usr/lib/wine/wine64)

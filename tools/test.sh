@@ -28,6 +28,24 @@ trap wine_down EXIT
 wine_up "$PWD/build/win64"
 ctest --preset win64 || status=1
 wine_down
+# The shipped 32-bit program, with its tests and fixtures built for 32 bits, in a prefix of its own
+# (Wine's wow64 mode); a prefix made before Wine's 32-bit libraries were in place cannot run it.
+# The mode needs a kernel that runs 32-bit code inside a 64-bit process: where it does not (some
+# virtual machines fault on any 32-bit code segment), wine64 starts no 32-bit program at all, and
+# the 32-bit run is skipped with a notice.
+[ -d build/win32/wineprefix/drive_c/windows/syswow64 ] || rm -rf build/win32/wineprefix
+wine_up "$PWD/build/win32"
+# kuninst-log without arguments prints its usage and ends with 2; Wine ends with another code when
+# it cannot start the program.
+probe=0
+"$WINE64" build/win32/tools/kuninst-log.exe >/dev/null 2>&1 || probe=$?
+if [ "$probe" = 2 ]; then
+    ctest --preset win32 || status=1
+else
+    echo "SKIPPED: the tests of the 32-bit build: wine64 starts no 32-bit program on this machine" \
+         "(exit code $probe); its kernel runs no 32-bit code" >&2
+fi
+wine_down
 trap - EXIT
 # The end-to-end tests save their screenshots as BMP; PNG copies are easier to look at.
 for shot in build/win64/screenshots/*.bmp; do

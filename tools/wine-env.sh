@@ -46,9 +46,18 @@ wine_up() {
     mkdir -p "$WINEPREFIX"
     local fresh=0
     [ -f "$WINEPREFIX/system.reg" ] || fresh=1
+    if [ $fresh = 1 ]; then
+        # A new prefix is made before the persistent server starts: a server started for a prefix
+        # that is not made yet sets it up without syswow64, where no 32-bit program runs. Ending the
+        # server that made it also serves a quirk of new prefixes: their service manager takes new
+        # services but cannot find them again (OpenService fails with ERROR_SERVICE_DOES_NOT_EXIST)
+        # until the server has been restarted once.
+        "$WINE64" wineboot -i >/dev/null 2>&1 || true
+        "$WINESERVER" -k >/dev/null 2>&1 || true
+        "$WINESERVER" -w >/dev/null 2>&1 || true
+    fi
     # A persistent server: later process starts cost milliseconds instead of a second.
     "$WINESERVER" -p || { echo "wineserver did not start" >&2; return 1; }
-    if [ $fresh = 1 ]; then "$WINE64" wineboot -i >/dev/null 2>&1 || true; fi
     # Wine has no working "MS Sans Serif" here and falls back to a font 12 pixels high; this one has
     # the Windows font's 6 x 13 dialog units, so dialogs get the size they have on Windows.
     "$WINE64" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'MS Sans Serif' /t REG_SZ \
@@ -59,15 +68,7 @@ wine_up() {
     else
         "$WINE64" reg delete 'HKCU\Software\Wine\X11 Driver' /v Managed /f >/dev/null 2>&1 || true
     fi
-    if [ $fresh = 1 ]; then
-        # A prefix made just now can hold a service manager that takes new services but cannot find
-        # them again (OpenService fails with ERROR_SERVICE_DOES_NOT_EXIST) until its server has
-        # been restarted once; restart it before anything uses the prefix.
-        "$WINESERVER" -k >/dev/null 2>&1 || true
-        "$WINESERVER" -w >/dev/null 2>&1 || true
-        "$WINESERVER" -p || { echo "wineserver did not start" >&2; return 1; }
-        "$WINE64" wineboot >/dev/null 2>&1 || true
-    fi
+    if [ $fresh = 1 ]; then "$WINE64" wineboot >/dev/null 2>&1 || true; fi
     return 0
 }
 

@@ -23,14 +23,26 @@ stop() {
 }
 trap stop EXIT
 
-"$WINESERVER" -p || { echo "isolated: wineserver did not start" >&2; exit 1; }
+# The prefix is made before the persistent server starts: a server started for a prefix that is not
+# made yet sets it up without syswow64, where no 32-bit program runs.
 "$WINE64" wineboot -i >/dev/null 2>&1 || true
+"$WINESERVER" -k >/dev/null 2>&1 || true
+"$WINESERVER" -w >/dev/null 2>&1 || true
+"$WINESERVER" -p || { echo "isolated: wineserver did not start" >&2; exit 1; }
 # Without a window manager, unmanaged windows hide and close at once.
 "$WINE64" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1 || true
 "$WINE64" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'MS Sans Serif' /t REG_SZ \
     /d 'DejaVu Sans Condensed' /f >/dev/null 2>&1 || true
 
-# A name that matches no test would run nothing and pass: refuse it.
-names=$("$WINE64" "$exe" --gtest_list_tests | tr -d '\r' | awk '/^[^ ]/ { suite = $1 } /^  / { print suite $1 }')
-grep -qxF "$name" <<<"$names" || { echo "isolated: no test named $name" >&2; exit 1; }
-"$WINE64" "$exe" --gtest_filter="$name"
+# A name that matches no test would run nothing and pass: the test must have run.
+output="$WINEPREFIX.out"
+# (A file, not a pipe: a program the session starts may hold a pipe's writing end open.)
+"$WINE64" "$exe" --gtest_filter="$name" >"$output" 2>&1
+status=$?
+cat "$output"
+if ! grep -qF "[ RUN      ] $name" "$output"; then
+    echo "isolated: $(basename "$exe") has no test named $name" >&2
+    status=1
+fi
+rm -f "$output"
+exit $status

@@ -1,7 +1,8 @@
 // Start-up and background window of the real program: the gradient on screen, the hidden window
 // cases, the open-file dialog, the temporary copy, the 3-D control library and the window title.
 // Most runs stop at the open-file dialog (no log given and none beside the program), the moment at
-// which the background is on screen and nothing else is.
+// which the background is on screen and nothing else is; the runs of the 3-D control library stop at
+// the reader's complaint about a missing log instead, which the 32-bit build shows under Wine too.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -97,6 +98,24 @@ void CancelAndExpectCleanExit(DialogRun &run) {
         FAIL() << "still running after Cancel" << (box ? ", showing: " + MessageBoxText(box) : std::string());
     }
     EXPECT_EQ(code, static_cast<DWORD>(EXIT_CANCELLED)) << "exit code";
+}
+
+// Runs the program in place on a log that does not exist: the reader's complaint is the first and
+// only message box, and once it is answered the run ends with exit code 0. The 3-D control library
+// is loaded before the log is looked for, so such a run makes every call to it.
+void RunOnMissingLog(Process &program, const std::string &exe, const Sandbox &box) {
+    ASSERT_TRUE(program.Start(exe, "/Z " + box.Path("MISSING.LOG"), box.Dir()));
+    HWND complaint = WaitForMessageBox(program.Id());
+    ASSERT_NE(complaint, nullptr) << "no message box for a missing log";
+    EXPECT_EQ(MessageBoxText(complaint), "Could not open INSTALL.LOG file.");
+    ASSERT_TRUE(AnswerMessageBox(complaint, IDOK));
+    DWORD code = 99;
+    bool ended = program.WaitExit(kWaitMs, &code);
+    if (!ended) {
+        HWND other = WaitForMessageBox(program.Id(), 0);
+        FAIL() << "still running after the complaint" << (other ? ", showing: " + MessageBoxText(other) : std::string());
+    }
+    EXPECT_EQ(code, 0u) << "exit code";
 }
 
 std::string TempCopyPath() {
@@ -313,10 +332,9 @@ TEST(Startup, Ctl3dLibraryCalls) {
             ASSERT_TRUE(app.Version(c.version)) << "cannot set the Windows version " << c.version;
         }
 
-        DialogRun run;
-        if (c.registerFails) run.program.SetEnv("KU_CTL3D_REGISTER", "0");
-        ASSERT_TRUE(ReachOpenFileDialog(run, exe, "/Z", box.Dir()));
-        CancelAndExpectCleanExit(run);
+        Process program;
+        if (c.registerFails) program.SetEnv("KU_CTL3D_REGISTER", "0");
+        ASSERT_NO_FATAL_FAILURE(RunOnMissingLog(program, exe, box));
 
         std::vector<std::string> lines = Lines(ReadTextFile(box.Path("CTL3D32.LOG")), true);
         ASSERT_FALSE(lines.empty()) << "the library was not loaded from beside the program";
@@ -340,10 +358,9 @@ TEST(Startup, RunsWithoutCtl3dLibrary) {
     ASSERT_FALSE(box.AddCtl3d().empty());
     WineAppSettings app("KUNINST.EXE");
     ASSERT_TRUE(app.DllOverride("ctl3d32", ""));  // hides the copy beside it and Wine's own
-    DialogRun run;
-    ASSERT_TRUE(ReachOpenFileDialog(run, exe, "/Z", box.Dir()));
-    EXPECT_EQ(WaitForMessageBox(run.program.Id(), 0), nullptr) << "a message box about the missing library";
-    CancelAndExpectCleanExit(run);
+    Process program;
+    // The reader's complaint is the only message box: none about the missing library.
+    ASSERT_NO_FATAL_FAILURE(RunOnMissingLog(program, exe, box));
     EXPECT_FALSE(PathExists(box.Path("CTL3D32.LOG"))) << "the library was loaded after all";
 }
 

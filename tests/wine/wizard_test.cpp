@@ -253,6 +253,19 @@ TEST(WizardE2E, CustomWalkShowsEveryListPageAndKeepsSelections) {
     EXPECT_TRUE(CancelRun(run));
 }
 
+// The wizard stands in the middle of the screen, on either build.
+TEST(WizardE2E, WizardIsCentredOnTheScreen) {
+    Sandbox box;
+    Uninstaller run;
+    ASSERT_TRUE(StartOnSmallProduct(run, box, false));
+    RECT rect = {};
+    ASSERT_TRUE(GetWindowRect(run.wizard, &rect));
+    int width = rect.right - rect.left, height = rect.bottom - rect.top;
+    EXPECT_EQ(rect.left, (GetSystemMetrics(SM_CXSCREEN) - width) / 2) << "width " << width;
+    EXPECT_EQ(rect.top, (GetSystemMetrics(SM_CYSCREEN) - height) / 2) << "height " << height;
+    EXPECT_TRUE(CancelRun(run));
+}
+
 TEST(WizardE2E, AutomaticWithoutBackupsGoesStraightToFinish) {
     Sandbox box;
     Uninstaller run;

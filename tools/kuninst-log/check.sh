@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Runs kuninst-log on a multi-section fixture log placed at C:\KULOG\APP\INSTALL.LOG and compares
-# its output with the fixture's expected model. Usage: check.sh TOOL SOURCE_DIR native|wine
+# its output with the fixture's expected model. Usage: check.sh TOOL SOURCE_DIR native|wine|wine32
+# (wine32: a 32-bit build, whose system directory under 64-bit Wine is syswow64)
 set -euo pipefail
 tool=$1 source=$2 mode=$3
 logs=$source/tests/unit/logs
 work=$(mktemp -d)
-trap 'rm -rf "$work"; [ "$mode" = wine ] && rm -rf "$WINEPREFIX/drive_c/KULOG"' EXIT
+trap 'rm -rf "$work"; [ "$mode" != native ] && rm -rf "$WINEPREFIX/drive_c/KULOG"' EXIT
 
 if [ "$mode" = native ]; then
     drive=$work/root/C
@@ -14,6 +15,7 @@ else
     : "${WINEPREFIX:?the Wine prefix of the test run}"
     drive=$WINEPREFIX/drive_c
     system='C:\windows\system32'
+    [ "$mode" = wine32 ] && system='C:\windows\syswow64'
 fi
 rm -rf "$drive/KULOG"
 mkdir -p "$drive/KULOG/APP"
