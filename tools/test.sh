@@ -35,11 +35,11 @@ wine_down
 # the 32-bit run is skipped with a notice.
 [ -d build/win32/wineprefix/drive_c/windows/syswow64 ] || rm -rf build/win32/wineprefix
 wine_up "$PWD/build/win32"
-# kuninst-log without arguments prints its usage and ends with 2; Wine ends with another code when
-# it cannot start the program.
+# kuninst-log --version names itself and ends with 0; Wine ends with another code and prints
+# nothing of it when it cannot start the program.
 probe=0
-"$WINE64" build/win32/tools/kuninst-log.exe >/dev/null 2>&1 || probe=$?
-if [ "$probe" = 2 ]; then
+"$WINE64" build/win32/tools/kuninst-log.exe --version 2>/dev/null | grep -q '^kuninst-log ' || probe=$?
+if [ "$probe" = 0 ]; then
     ctest --preset win32 || status=1
 else
     echo "SKIPPED: the tests of the 32-bit build: wine64 starts no 32-bit program on this machine" \
