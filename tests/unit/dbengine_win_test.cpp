@@ -80,23 +80,21 @@ class PromptAnswerer {
     std::vector<std::string> captions;
 
   private:
+    // A visible dialog box of this process: the prompt.
+    static BOOL CALLBACK IsPrompt(HWND window, LPARAM context) {
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        char name[32];
+        if (process != GetCurrentProcessId() || !IsWindowVisible(window) || !GetClassNameA(window, name, sizeof name) ||
+            strcmp(name, "#32770") != 0)
+            return TRUE;
+        *reinterpret_cast<HWND *>(context) = window;
+        return FALSE;
+    }
     static HWND FindPrompt() {
-        struct Search {
-            HWND found;
-        } search = {nullptr};
-        EnumWindows(
-            [](HWND window, LPARAM context) -> BOOL {
-                DWORD process = 0;
-                GetWindowThreadProcessId(window, &process);
-                char name[32];
-                if (process != GetCurrentProcessId() || !IsWindowVisible(window) ||
-                    !GetClassNameA(window, name, sizeof name) || strcmp(name, "#32770") != 0)
-                    return TRUE;
-                reinterpret_cast<Search *>(context)->found = window;
-                return FALSE;
-            },
-            reinterpret_cast<LPARAM>(&search));
-        return search.found;
+        HWND found = nullptr;
+        EnumWindows(IsPrompt, reinterpret_cast<LPARAM>(&found));
+        return found;
     }
     void Run() {
         for (const std::function<int()> &step : steps_) {

@@ -38,13 +38,12 @@ const char kGroupTexts[] =
     "\"Read Me\",\"NOTEPAD.EXE C:\\ACME\\README.TXT\",\"\",NOTEPAD.EXE,0,0,0\r\n"
     "@@\r\n";
 
+HDDEDATA CALLBACK IgnoreTransaction(UINT, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_PTR, ULONG_PTR) { return nullptr; }
+
 // The process that answers "PROGMAN" for a new conversation, or 0 when none does.
 DWORD ProgramManagerProcess() {
     DWORD instance = 0;
-    if (DdeInitializeA(&instance, [](UINT, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_PTR, ULONG_PTR) -> HDDEDATA {
-            return nullptr;
-        }, APPCMD_CLIENTONLY, 0) != DMLERR_NO_ERROR)
-        return 0;
+    if (DdeInitializeA(&instance, IgnoreTransaction, APPCMD_CLIENTONLY, 0) != DMLERR_NO_ERROR) return 0;
     HSZ service = DdeCreateStringHandleA(instance, "PROGMAN", CP_WINANSI);
     HCONV conversation = DdeConnect(instance, service, service, nullptr);
     DWORD process = 0;
