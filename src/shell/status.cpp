@@ -55,7 +55,7 @@ const char *StatusReplacement(const StatusValues &values, char digit) {
     case '4': return values.serialNumber;
     case '5': return values.rollback ? "Rollback" : "Uninstall";
     case '6': return values.dateTime;
-    case '7': return values.cancelled ? "Failed" : "Success";
+    case '7': return values.cancelled || values.incomplete ? "Failed" : "Success";
     case '8': return values.cancelled ? "Canceled by user" : "";
     default: return nullptr;
     }

@@ -20,6 +20,7 @@ struct StatusValues {
     bool rollback;              // %5%: "Rollback" or "Uninstall"
     const char *dateTime;       // %6%
     bool cancelled;             // %7%: "Failed" or "Success"; %8%: "Canceled by user" or empty
+    bool incomplete;            // %7%: "Failed": something the log names stayed undone, the log is kept
 };
 
 // FormatStatusDateTime - "month/day/year hour:minute" as "%02d/%02d/%02d %d:%02d" with the year

@@ -36,6 +36,7 @@ StatusValues CurrentStatusValues(char *dateTime, size_t size) {
     values.rollback = runState.rollback != 0;
     values.dateTime = dateTime;
     values.cancelled = runState.cancelled != 0;
+    values.incomplete = runState.recordLeftUndone != 0;
     return values;
 }
 
