@@ -101,7 +101,7 @@ void CancelAndExpectCleanExit(DialogRun &run) {
 }
 
 // Runs the program in place on a log that does not exist: the reader's complaint is the first and
-// only message box, and once it is answered the run ends with exit code 0. The 3-D control library
+// only message box, and once it is answered the run ends as refused. The 3-D control library
 // is loaded before the log is looked for, so such a run makes every call to it.
 void RunOnMissingLog(Process &program, const std::string &exe, const Sandbox &box) {
     ASSERT_TRUE(program.Start(exe, "/Z " + box.Path("MISSING.LOG"), box.Dir()));
@@ -115,7 +115,7 @@ void RunOnMissingLog(Process &program, const std::string &exe, const Sandbox &bo
         HWND other = WaitForMessageBox(program.Id(), 0);
         FAIL() << "still running after the complaint" << (other ? ", showing: " + MessageBoxText(other) : std::string());
     }
-    EXPECT_EQ(code, 0u) << "exit code";
+    EXPECT_EQ(code, static_cast<DWORD>(EXIT_REFUSED)) << "exit code";
 }
 
 std::string TempCopyPath() {
