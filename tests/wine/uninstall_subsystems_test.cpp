@@ -18,7 +18,6 @@ namespace {
 
 constexpr char kCaption[] = "Uninstall Korvel Driver Test";
 constexpr char kTitle[] = "Korvel Driver Test Installation";
-constexpr char kSharedDlls[] = "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
 constexpr char kSharedCaption[] = "Remove Shared Component";
 
 std::string Fixture(const char *built) { return WindowsPath(built); }
@@ -75,42 +74,6 @@ private:
         CloseServiceHandle(manager);
     }
     std::string name_;
-};
-
-// Shared counters --------------------------------------------------------------------------------
-
-// SharedDLLs counters of one test: set before the run, read after it, removed at scope end.
-class SharedCounters {
-public:
-    ~SharedCounters() {
-        for (const std::string &path : paths_) Remove(path);
-    }
-    bool Set(const std::string &path, DWORD count) {
-        paths_.push_back(path);
-        HKEY key;
-        if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kSharedDlls, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr))
-            return false;
-        bool ok = RegSetValueExA(key, path.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE *>(&count),
-                                 sizeof count) == ERROR_SUCCESS;
-        RegCloseKey(key);
-        return ok;
-    }
-    // The count, or -1 when the counter is gone.
-    static long Count(const std::string &path) {
-        DWORD type = REG_NONE;
-        std::string data = RegData(HKEY_LOCAL_MACHINE, kSharedDlls, path, &type);
-        if (type != REG_DWORD || data.size() != 4) return -1;
-        return static_cast<long>(*reinterpret_cast<const DWORD *>(data.data()));
-    }
-
-private:
-    static void Remove(const std::string &path) {
-        HKEY key;
-        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSharedDlls, 0, KEY_SET_VALUE, &key)) return;
-        RegDeleteValueA(key, path.c_str());
-        RegCloseKey(key);
-    }
-    std::vector<std::string> paths_;
 };
 
 std::string SystemDirectory() {
