@@ -34,6 +34,11 @@ struct RunState {
     int32_t screenWidth;
     int32_t screenHeight;
     HPALETTE gradientPalette;
+    // Folders that stand for the Windows and the system directory, or null for the system's own:
+    // tests point them into their sandbox, so that a removal that fails to spare them harms only
+    // the stand-in.
+    const char *windowsDirectory;
+    const char *systemDirectory;
 };
 
 extern RunState runState;

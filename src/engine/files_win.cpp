@@ -134,10 +134,8 @@ static bool IsProtectedFolder(std::string_view directory) {
     char wanted[TEXT_SIZE];
     if (!ComparableForm(directory, wanted) || strlen(wanted) < 4) return true;
     char folder[MAX_PATH];
-    UINT n = GetWindowsDirectoryA(folder, sizeof folder);
-    if (n && n < sizeof folder && IsSameFolder(wanted, folder)) return true;
-    n = GetSystemDirectoryA(folder, sizeof folder);
-    if (n && n < sizeof folder && IsSameFolder(wanted, folder)) return true;
+    if (WindowsDirectoryPath(folder, sizeof folder) && IsSameFolder(wanted, folder)) return true;
+    if (SystemDirectoryPath(folder, sizeof folder) && IsSameFolder(wanted, folder)) return true;
     const char *logged = readerResults.systemDirectory;
     return logged && IsSameFolder(wanted, logged);
 }
