@@ -228,29 +228,34 @@ void UninstallAnswering(SharedProduct &product, int privateAnswer, int systemAns
 
 }  // namespace
 
-TEST(UninstallSubsystems, SharedFilesAnsweredYes) {
-    Sandbox box;
-    SharedProduct product(box);
-    ASSERT_TRUE(product.Install());
-    UninstallAnswering(product, IDC_SHARED_YES, IDC_SHARED_YES);
-    EXPECT_EQ(ReadTextFile(product.three), "three") << "still used by two others";
-    EXPECT_EQ(SharedCounters::Count(product.three), 2);
-    EXPECT_FALSE(PathExists(product.one));
-    EXPECT_FALSE(PathExists(product.system)) << "Yes selects the system file for removal";
-    EXPECT_EQ(SharedCounters::Count(product.one), -1);
-    EXPECT_EQ(SharedCounters::Count(product.system), -1);
-}
-
-TEST(UninstallSubsystems, SharedFilesAnsweredNo) {
-    Sandbox box;
-    SharedProduct product(box);
-    ASSERT_TRUE(product.Install());
-    UninstallAnswering(product, IDC_SHARED_NO, IDC_SHARED_NO);
-    EXPECT_EQ(ReadTextFile(product.three), "three");
-    EXPECT_EQ(SharedCounters::Count(product.three), 2);
-    EXPECT_EQ(ReadTextFile(product.one), "one");
-    EXPECT_EQ(ReadTextFile(product.system), "system");
-    EXPECT_EQ(SharedCounters::Count(product.one), -1) << "its last use is gone, whatever the answer";
+// The two prompts answered alike: Yes removes the private and the system file, No keeps both; the
+// last use of the private file is gone whatever the answer, and a file still used by two others stays.
+TEST(UninstallSubsystems, SharedFilesAnswered) {
+    const struct Case {
+        const char *context;
+        int answer;
+        bool removed;  // the private file counted 1 and the system file
+    } cases[] = {
+        {"Yes", IDC_SHARED_YES, true},
+        {"No", IDC_SHARED_NO, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.context);
+        Sandbox box;
+        SharedProduct product(box);
+        ASSERT_TRUE(product.Install());
+        UninstallAnswering(product, c.answer, c.answer);
+        EXPECT_EQ(ReadTextFile(product.three), "three") << "still used by two others";
+        EXPECT_EQ(SharedCounters::Count(product.three), 2);
+        EXPECT_EQ(!PathExists(product.one), c.removed) << product.one;
+        EXPECT_EQ(!PathExists(product.system), c.removed) << "the answer selects the system file: " << product.system;
+        if (!c.removed) {
+            EXPECT_EQ(ReadTextFile(product.one), "one");
+            EXPECT_EQ(ReadTextFile(product.system), "system");
+        }
+        EXPECT_EQ(SharedCounters::Count(product.one), -1) << "its last use is gone, whatever the answer";
+        EXPECT_EQ(SharedCounters::Count(product.system), -1) << "its last use is gone, whatever the answer";
+    }
 }
 
 // Abort at the database server's prompt: nothing after it changes, and the log stays whole.
