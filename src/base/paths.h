@@ -32,3 +32,9 @@ void ShortenPathForDisplay(char *buffer, size_t size, const char *path);
 // empty buffer, when the system gives none or the path does not fit: a cut path names another
 // file, and older systems leave it without its terminator. Windows only.
 bool OwnProgramFile(char *buffer, size_t size);
+
+// WindowsDirectoryPath, SystemDirectoryPath - the Windows or the system directory in buffer (size
+// bytes), or its stand-in from the run state; false, with an empty buffer, when the system gives
+// none or the path does not fit. Windows only.
+bool WindowsDirectoryPath(char *buffer, size_t size);
+bool SystemDirectoryPath(char *buffer, size_t size);

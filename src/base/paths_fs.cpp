@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/platform.h"
+#include "base/runstate.h"
 #include "base/text.h"
 
 bool FileExists(const char *path) {
@@ -119,4 +120,29 @@ bool NormalizePath(char *path, size_t size, bool longNames) {
     }
     if (strlen(work) >= size) return false;
     return CopyText(path, size, work);
+}
+
+// The stand-in when a test set one, otherwise what get says; a cut path would name another folder.
+static bool DirectoryPath(char *buffer, size_t size, const char *standIn, UINT(WINAPI *get)(LPSTR, UINT)) {
+    if (size == 0) return false;
+    if (standIn) {
+        if (CopyText(buffer, size, standIn)) return true;
+        buffer[0] = '\0';
+        return false;
+    }
+    UINT limit = size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<UINT>(size);
+    UINT n = get(buffer, limit);
+    if (n == 0 || n >= limit) {
+        buffer[0] = '\0';
+        return false;
+    }
+    return true;
+}
+
+bool WindowsDirectoryPath(char *buffer, size_t size) {
+    return DirectoryPath(buffer, size, runState.windowsDirectory, GetWindowsDirectoryA);
+}
+
+bool SystemDirectoryPath(char *buffer, size_t size) {
+    return DirectoryPath(buffer, size, runState.systemDirectory, GetSystemDirectoryA);
 }

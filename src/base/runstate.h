@@ -46,6 +46,11 @@ struct RunState {
     // How the run goes, filled from the settings file.
     uint32_t statusPause = STATUS_PAUSE_DEFAULT_MS;  // milliseconds pumped after each status line
     uint32_t removeInUseAtRestart;  // 1: a file in use is deleted at the next restart instead of staying
+    // Folders that stand for the Windows and the system directory, or null for the system's own:
+    // tests point them into their sandbox, so that a removal that fails to spare them harms only
+    // the stand-in.
+    const char *windowsDirectory;
+    const char *systemDirectory;
 };
 
 extern RunState runState;

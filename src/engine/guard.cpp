@@ -29,10 +29,8 @@ Guard GuardOfFolder(std::string_view directory) {
     if (!ComparableForm(directory, wanted)) return GUARD_SHARED;
     if (IsRootPlace(wanted)) return GUARD_ROOT;
     char folder[MAX_PATH];
-    UINT n = GetWindowsDirectoryA(folder, sizeof folder);
-    if (n && n < sizeof folder && IsSameFolder(wanted, folder)) return GUARD_SHARED;
-    n = GetSystemDirectoryA(folder, sizeof folder);
-    if (n && n < sizeof folder && IsSameFolder(wanted, folder)) return GUARD_SHARED;
+    if (WindowsDirectoryPath(folder, sizeof folder) && IsSameFolder(wanted, folder)) return GUARD_SHARED;
+    if (SystemDirectoryPath(folder, sizeof folder) && IsSameFolder(wanted, folder)) return GUARD_SHARED;
     if (IsSameFolder(wanted, readerResults.systemDirectory)) return GUARD_SHARED;
     return IsSharedPlaceIn(wanted, SharedPlaces()) ? GUARD_SHARED : GUARD_NONE;
 }

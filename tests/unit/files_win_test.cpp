@@ -19,6 +19,16 @@ using sandbox::Exists;
 
 namespace {
 const std::string kRoot = "C:\\kutest-files";
+// A drive whose root is a folder of the test run (made by the links fixture, tests/unit/helpers):
+// removals of a drive's root are tried on it, never on C:.
+const std::string kStandInDrive = "K:";
+
+// Whether the stand-in drive is there; fails the test when the fixture ran but made no drive.
+bool StandInDriveReady() {
+    if (!Exists("C:\\kutest-links")) return false;  // run outside ctest: the fixture made nothing
+    EXPECT_TRUE(Exists(kStandInDrive + "\\keep.txt")) << "the fixture's drive " << kStandInDrive << " is not seen";
+    return Exists(kStandInDrive + "\\keep.txt");
+}
 
 class FilesWin : public ::testing::Test {
   protected:
@@ -39,7 +49,17 @@ class FilesWin : public ::testing::Test {
         runState.ownProgramPath = nullptr;
         runState.ownFileTouched = 0;
         readerResults.systemDirectory = nullptr;
+        runState.windowsDirectory = runState.systemDirectory = nullptr;
     }
+    // Points the engine's Windows and system directory at folders of the sandbox, each holding a
+    // sentinel file, so that a removal that fails to spare them empties only these.
+    void StandInSystemFolders() {
+        Make({"WINDOWS\\", "WINDOWS\\sentinel.tmp", "WINDOWS\\SYSTEM32\\", "WINDOWS\\SYSTEM32\\sentinel.tmp"});
+        runState.windowsDirectory = windowsStandIn.c_str();
+        runState.systemDirectory = systemStandIn.c_str();
+    }
+    const std::string windowsStandIn = kRoot + "\\WINDOWS";
+    const std::string systemStandIn = kRoot + "\\WINDOWS\\SYSTEM32";
     // Creates folders and files below the root; a name ending in a backslash is a folder.
     static void Make(const std::vector<std::string> &names) {
         for (const std::string &name : names) {
@@ -171,21 +191,24 @@ TEST_F(FilesWin, SingleFileAndWildcardRemoval) {
 }
 
 TEST_F(FilesWin, StarDotStarSparesShortAndSystemFolders) {
-    std::string windows = sandbox::WindowsDirectory();
-    std::string sentinel = windows + "\\kutest-sentinel.tmp";
-    ASSERT_TRUE(sandbox::WriteFile(sentinel, "x"));
+    StandInSystemFolders();
+    std::string windows = windowsStandIn;
     Make({"cwd.tmp"});
     std::string lowerWindows = windows;
     CharLowerA(lowerWindows.data());
-    const std::string refused[] = {windows + "\\*.*", lowerWindows + "\\*.*", sandbox::SystemDirectory() + "\\*.*",
-                                   "C:\\*.*", "\\*.*", "*.*", "*.tmp"};
+    const std::string refused[] = {windows + "\\*.*", lowerWindows + "\\*.*", systemStandIn + "\\*.*", "*.*", "*.tmp"};
     SetCurrentDirectoryA(kRoot.c_str());  // a pattern without a folder is not taken from here
     for (const std::string &pattern : refused)
         EXPECT_EQ(RemoveOrRestoreFile(pattern.c_str(), "", false), 0) << pattern;
-    SetCurrentDirectoryA(windows.c_str());
-    EXPECT_TRUE(Exists(sentinel)) << "the Windows directory was emptied";
-    EXPECT_TRUE(Exists(kRoot + "\\cwd.tmp"));
-    DeleteFileA(sentinel.c_str());
+    SetCurrentDirectoryA("C:\\");
+    Expect({"WINDOWS\\sentinel.tmp", "WINDOWS\\SYSTEM32\\sentinel.tmp", "cwd.tmp"}, {}, "refused patterns");
+    if (!StandInDriveReady()) GTEST_SKIP() << "no stand-in drive: the ctest fixture unit_links_setup did not run";
+    // A drive's root, named in full and as the root of the current drive.
+    ASSERT_TRUE(SetCurrentDirectoryA((kStandInDrive + "\\").c_str())) << GetLastError();
+    for (const std::string &pattern : {kStandInDrive + "\\*.*", std::string("\\*.*")})
+        EXPECT_EQ(RemoveOrRestoreFile(pattern.c_str(), "", false), 0) << pattern;
+    SetCurrentDirectoryA("C:\\");
+    EXPECT_TRUE(Exists(kStandInDrive + "\\keep.txt")) << "the drive's root was emptied";
 }
 
 // A protected folder is known in every form that names it: short names, "." and "..", a doubled
@@ -241,12 +264,14 @@ TEST_F(FilesWin, DotFoldersAndSystemFoldersStay) {
     RemoveDirectoryTree((kRoot + "\\T").c_str(), true);
     Expect({"T", "T\\.cache\\entry", "T\\sys\\driver.sys"}, {"T\\other"}, "full removal around them");
 
-    std::string sentinel = sandbox::WindowsDirectory() + "\\kutest-sentinel.tmp";
-    ASSERT_TRUE(sandbox::WriteFile(sentinel, "x"));
-    for (const std::string &folder : {sandbox::WindowsDirectory(), std::string("C:\\"), std::string("C:")})
+    StandInSystemFolders();
+    for (const std::string &folder : {windowsStandIn, systemStandIn})
         RemoveDirectoryTree(folder.c_str(), true);
-    EXPECT_TRUE(Exists(sentinel)) << "the Windows directory was emptied";
-    DeleteFileA(sentinel.c_str());
+    Expect({"WINDOWS\\sentinel.tmp", "WINDOWS\\SYSTEM32\\sentinel.tmp"}, {}, "the Windows and system directory");
+    if (!StandInDriveReady()) GTEST_SKIP() << "no stand-in drive: the ctest fixture unit_links_setup did not run";
+    for (const std::string &root : {kStandInDrive + "\\", kStandInDrive})
+        RemoveDirectoryTree(root.c_str(), true);
+    EXPECT_TRUE(Exists(kStandInDrive + "\\keep.txt")) << "the drive's root was emptied";
 }
 
 // Folders joined by links (made by the test run from the Linux side, tests/unit/helpers): a tree

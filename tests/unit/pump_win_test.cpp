@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "base/pump.h"
@@ -17,7 +18,14 @@ LRESULT CALLBACK RecordingWndProc(HWND window, UINT message, WPARAM wParam, LPAR
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-bool StillWaiting() { return waiting; }
+// How often the pump tested its condition: once or twice each time it wakes. A pump that polls
+// instead of sleeping tests it thousands of times in a wait, however loaded the machine.
+int conditionTests;
+
+bool StillWaiting() {
+    ++conditionTests;
+    return waiting;
+}
 
 // Takes WM_APP + 2 for itself, as a dialog takes its keyboard messages.
 bool TakeSecond(MSG *message) {
@@ -41,6 +49,7 @@ protected:
         dispatched.clear();
         filtered.clear();
         waiting = true;
+        conditionTests = 0;
     }
     void TearDown() override {
         if (window) DestroyWindow(window);
@@ -56,6 +65,10 @@ ULONGLONG ThreadCpuMilliseconds() {
     ULARGE_INTEGER u{{user.dwLowDateTime, user.dwHighDateTime}};
     return (k.QuadPart + u.QuadPart) / 10000;
 }
+
+// The processor time this thread uses when it yields the processor, rather than sleeps, for
+// milliseconds: what a wait that never sleeps costs on this machine under its present load.
+ULONGLONG YieldingCpuMilliseconds(double milliseconds);
 }  // namespace
 
 TEST_F(Pump, DispatchesInOrderAndOffersEachToTheFilter) {
@@ -82,9 +95,10 @@ TEST_F(Pump, SleepsWhileTheQueueIsEmpty) {
     DWORD wall = GetTickCount() - wallBefore;
     KillTimer(window, 1);
     EXPECT_EQ(dispatched, (std::vector<UINT>{WM_TIMER}));
-    // Under Wine a polling loop's own share is about a quarter of the wait (the rest is the
-    // server's); a sleeping one uses none.
-    EXPECT_LT(cpu * 10, wall) << "used " << cpu << " ms of processor time in a wait of " << wall << " ms";
+    // One wake for the timer message (stray system messages may add a few): a polling loop tests
+    // its condition thousands of times in 600 ms.
+    EXPECT_LT(conditionTests, 20) << "tested its condition " << conditionTests << " times in " << wall
+                                  << " ms, using " << cpu << " ms of processor time";
 }
 
 namespace {
@@ -93,6 +107,13 @@ double SecondsNow() {
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&counter);
     return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+ULONGLONG YieldingCpuMilliseconds(double milliseconds) {
+    ULONGLONG cpuBefore = ThreadCpuMilliseconds();
+    double end = SecondsNow() + milliseconds / 1000;
+    while (SecondsNow() < end) SwitchToThread();
+    return ThreadCpuMilliseconds() - cpuBefore;
 }
 
 struct LatePost {
@@ -124,7 +145,12 @@ TEST_F(Pump, TimedPumpLastsItsTimeSleepingAndDispatchesWhatArrives) {
     EXPECT_GE(wall, 400.0) << "ended before its time";
     EXPECT_LT(wall, 3000.0);
     EXPECT_EQ(dispatched, (std::vector<UINT>{WM_APP + 5})) << "the message that arrived during the sleep";
-    EXPECT_LT(cpu * 10, static_cast<ULONGLONG>(wall)) << "used " << cpu << " ms of processor time in " << wall << " ms";
+    EXPECT_LT(conditionTests, 20) << "tested its condition " << conditionTests << " times in " << wall << " ms";
+    // Measured against a wait that never sleeps, of the same length, now: a loaded machine gives
+    // both less of the processor.
+    ULONGLONG yielding = YieldingCpuMilliseconds(wall);
+    EXPECT_LT(cpu * 4, yielding + 4) << "used " << cpu << " ms of processor time in " << wall
+                                     << " ms; yielding all along used " << yielding << " ms";
 }
 
 TEST_F(Pump, TimedPumpEndsWithItsCondition) {
@@ -137,22 +163,40 @@ TEST_F(Pump, TimedPumpEndsWithItsCondition) {
     EXPECT_LT(wall, 10000.0) << "the timer message ends the wait long before its time";
 }
 
+namespace {
+// The milliseconds until a 10 ms timer's message arrives, as a wait on WM_TIMER would end.
+double TimerWait(HWND window) {
+    double before = SecondsNow();
+    SetTimer(window, 2, 10, nullptr);
+    MSG message;
+    while (GetMessageA(&message, window, WM_TIMER, WM_TIMER) > 0 && message.wParam != 2) {}
+    KillTimer(window, 2);
+    return (SecondsNow() - before) * 1000;
+}
+}  // namespace
+
 TEST_F(Pump, ShortTimedPumpsEndOnTime) {
-    // The status line's wait: each lasts its 10 ms, and the overshoot stays far below a timer's.
-    // Its last stretch is yielded rather than slept, but most of it is still a sleep.
-    double shortest = 1e9;
+    // The status line's wait: each lasts its 10 ms, and the overshoot stays below a timer's,
+    // measured side by side with timer waits of the same length so that the machine's load weighs
+    // on both. Its last stretch is yielded rather than slept, but most of it is still a sleep.
+    double shortest = 1e9, shortestTimer = 1e9;
     double total = 0;
-    ULONGLONG cpuBefore = ThreadCpuMilliseconds();
+    ULONGLONG cpu = 0;
     for (int i = 0; i < 50; i++) {
+        ULONGLONG cpuBefore = ThreadCpuMilliseconds();
         double before = SecondsNow();
         PumpMessagesFor(StillWaiting, nullptr, 10);
         double wall = (SecondsNow() - before) * 1000;
+        cpu += ThreadCpuMilliseconds() - cpuBefore;
         EXPECT_GE(wall, 10.0) << "wait " << i;
-        if (wall < shortest) shortest = wall;
+        shortest = std::min(shortest, wall);
         total += wall;
+        shortestTimer = std::min(shortestTimer, TimerWait(window));
     }
-    ULONGLONG cpu = ThreadCpuMilliseconds() - cpuBefore;
     EXPECT_TRUE(dispatched.empty());
-    EXPECT_LT(shortest, 20.0) << "not one of fifty 10-ms waits ended near its time";
-    EXPECT_LT(static_cast<double>(cpu) * 4, total) << "used " << cpu << " ms of processor time in " << total << " ms";
+    EXPECT_LE(conditionTests, 50 * 4) << "tested its condition " << conditionTests << " times in fifty waits";
+    EXPECT_LT(shortest, shortestTimer) << "not one of fifty 10-ms waits ended before a 10-ms timer's message";
+    ULONGLONG yielding = YieldingCpuMilliseconds(total);
+    EXPECT_LT(cpu * 2, yielding + 4) << "used " << cpu << " ms of processor time in " << total
+                                     << " ms; yielding all along used " << yielding << " ms";
 }

@@ -33,7 +33,7 @@
 //   p.WaitExit(ms, &code)       true when the process ended within ms; code is its exit code
 //   p.WaitIdle(ms)              until the program waits for input with nothing pending (its windows
 //                               are painted): call it before a screenshot
-//   p.Id()
+//   p.Id(), p.Job()             the job holds the process and every process it starts
 //
 // Windows
 //   TopLevelWindows(pid)        every top-level window of the process, hidden ones included
@@ -147,6 +147,7 @@ public:
     bool WaitIdle(DWORD ms = kWaitMs);
     DWORD Id() const { return id_; }
     HANDLE Handle() const { return process_; }
+    HANDLE Job() const { return job_; }  // the kill-on-close job of the process and its children
 
 private:
     HANDLE process_ = nullptr;

@@ -32,6 +32,72 @@ std::string StatusTime(const SYSTEMTIME &t) {
     return text;
 }
 
+// Holds back the processes the first process of a job starts until that one has ended, as a fast
+// machine would: each new process of the job is suspended as soon as it waits for input (what its
+// starter waits for), and all are resumed once the first process has ended. A program that waits a fixed time for its starter to end is then tested for what it does
+// afterwards, not for the machine's speed.
+class ChildrenAfterParent {
+public:
+    explicit ChildrenAfterParent(const Process &parent) : parent_(parent) {
+        port_ = CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 1);
+        JOBOBJECT_ASSOCIATE_COMPLETION_PORT link = {parent.Job(), port_};
+        associated_ = port_ && parent.Job() &&
+                      SetInformationJobObject(parent.Job(), JobObjectAssociateCompletionPortInformation, &link, sizeof link);
+    }
+    ~ChildrenAfterParent() {
+        Resume();
+        if (port_) CloseHandle(port_);
+    }
+    bool Associated() const { return associated_; }
+    bool HoldUntilParentEnds(DWORD ms) {
+        DWORD start = GetTickCount();
+        while (WaitForSingleObject(parent_.Handle(), 0) != WAIT_OBJECT_0) {
+            if (GetTickCount() - start >= ms) return false;
+            DWORD message = 0;
+            ULONG_PTR key = 0;
+            LPOVERLAPPED data = nullptr;
+            if (!GetQueuedCompletionStatus(port_, &message, &key, &data, 10)) continue;
+            DWORD pid = static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(data));
+            if (message == JOB_OBJECT_MSG_NEW_PROCESS && pid != parent_.Id()) Suspend(pid);
+        }
+        Resume();
+        return true;
+    }
+    int Held() const { return heldCount_; }
+
+private:
+    typedef LONG(NTAPI *ProcessCall)(HANDLE);
+    static ProcessCall Call(const char *name) {
+        return reinterpret_cast<ProcessCall>(reinterpret_cast<void *>(GetProcAddress(GetModuleHandleA("ntdll.dll"), name)));
+    }
+    void Suspend(DWORD pid) {
+        HANDLE process = OpenProcess(PROCESS_ALL_ACCESS, FALSE, pid);
+        if (!process) return;
+        // Not before it waits for input: its starter waits for its start-up, and WinExec then
+        // until it is idle. Only a process with a window can be asked whether it is idle.
+        WaitUntil([&] { return !TopLevelWindows(pid).empty() || WaitForSingleObject(process, 0) == WAIT_OBJECT_0; });
+        WaitForInputIdle(process, kWaitMs);
+        if (Call("NtSuspendProcess")(process) == 0) {
+            held_.push_back(process);
+            ++heldCount_;
+        } else {
+            CloseHandle(process);
+        }
+    }
+    void Resume() {
+        for (HANDLE process : held_) {
+            Call("NtResumeProcess")(process);
+            CloseHandle(process);
+        }
+        held_.clear();
+    }
+    const Process &parent_;
+    HANDLE port_ = nullptr;
+    bool associated_ = false;
+    std::vector<HANDLE> held_;
+    int heldCount_ = 0;
+};
+
 }  // namespace
 
 // The copy started by the relaunch command waits for the first run to end, deletes its program file
@@ -338,8 +404,12 @@ TEST(Relaunch, UninstallerListedInItsLogRemovesItself) {
         program.SetEnv("TMP", box.Path(c.tempFolder));
         program.SetEnv("TEMP", box.Path(c.tempFolder));
         ASSERT_TRUE(program.Start(exe, "/S " + install.LogPath(), box.Dir()));
+        ChildrenAfterParent children(program);
+        ASSERT_TRUE(children.Associated()) << "the job reports no new process, error " << GetLastError();
+        ASSERT_TRUE(children.HoldUntilParentEnds(kWaitMs)) << "the silent uninstall does not end";
+        EXPECT_EQ(children.Held(), 1) << "the copies started";
         DWORD code = 99;
-        ASSERT_TRUE(program.WaitExit(kWaitMs, &code)) << "the silent uninstall does not end";
+        ASSERT_TRUE(program.WaitExit(0, &code));
         EXPECT_EQ(code, 0u);
         // The copy runs on for a second; it belongs to the program's job, so wait while that exists.
         EXPECT_TRUE(WaitUntil([&] { return !PathExists(box.Path("APP")); }))

@@ -17,8 +17,6 @@ using namespace e2e;
 
 namespace {
 
-constexpr char kSharedDlls[] = "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
-
 // Runs kuninst-log with the arguments and returns what it printed; code is its exit code.
 // The output is read while the program runs and until it has ended, never up to the pipe's end: a
 // program that Wine starts for the session on the way (the desktop's explorer) may inherit the
@@ -92,26 +90,6 @@ std::vector<Said> ParsePreview(const std::string &text) {
     return said;
 }
 
-bool SetSharedCount(const std::string &path, DWORD count) {
-    HKEY key;
-    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kSharedDlls, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr))
-        return false;
-    LONG result = RegSetValueExA(key, path.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE *>(&count), sizeof count);
-    RegCloseKey(key);
-    return result == ERROR_SUCCESS;
-}
-
-// The counter of path, -1 when there is none; removes it when asked.
-DWORD SharedCount(const std::string &path, bool remove) {
-    HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSharedDlls, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key)) return DWORD(-1);
-    DWORD count = DWORD(-1), size = sizeof count, type = 0;
-    if (RegQueryValueExA(key, path.c_str(), nullptr, &type, reinterpret_cast<BYTE *>(&count), &size)) count = DWORD(-1);
-    if (remove) RegDeleteValueA(key, path.c_str());
-    RegCloseKey(key);
-    return count;
-}
-
 // A product with files (one shared with another product, one installed over a file the user had),
 // folders, a tree, INI files and entries, registry values, a key, a tree and a program to run; in
 // two installations when upgraded.
@@ -119,6 +97,7 @@ struct PreviewProduct {
     const Sandbox &box;
     std::string regKey;
     ProductInstall install;
+    SharedCounters counters;
 
     PreviewProduct(const Sandbox &sandbox, const std::string &name)
         : box(sandbox), regKey("Software\\KorvelPreviewTest\\" + name),
@@ -127,7 +106,6 @@ struct PreviewProduct {
     }
     ~PreviewProduct() {
         RemoveRegTree(HKEY_CURRENT_USER, regKey);
-        SharedCount(At("APP\\SHARED.DLL"), true);
     }
     std::string At(const std::string &relative) const { return box.Path(relative); }
 
@@ -137,7 +115,7 @@ struct PreviewProduct {
                SetRegText(HKEY_CURRENT_USER, regKey + "\\Shared", "Owner", "Nobody") &&
                install.MakeDir(At("APP")) && install.CopyFile(At("APP\\APP.EXE"), "program") &&
                install.CopyFile(At("APP\\OLD.DLL"), "new", At("APP\\OLD.BAK")) &&
-               install.CopyFile(At("APP\\SHARED.DLL"), "shared") && SetSharedCount(At("APP\\SHARED.DLL"), 3) &&
+               install.CopyFile(At("APP\\SHARED.DLL"), "shared") && counters.Set(At("APP\\SHARED.DLL"), 3) &&
                install.MakeDir(At("APP\\DATA")) && install.CopyFile(At("APP\\DATA\\SAMPLE.DAT"), "sample") &&
                install.FileTree(At("APP\\TREE"), "T.DAT") &&
                install.NewIni(At("APP\\APP.INI"), "Options", "Colour", "Blue") &&
@@ -225,7 +203,7 @@ Previewed PreviewAndCheckNothingChanged(const std::string &option, const Preview
     }
     EXPECT_EQ(ReadTextFile(p.install.LogPath()), logBefore) << "the preview changed the log";
     EXPECT_TRUE(PathExists(p.At("APP\\APP.EXE"))) << "the preview removed a file";
-    EXPECT_EQ(SharedCount(p.At("APP\\SHARED.DLL"), false), 3u) << "the preview lowered a counter";
+    EXPECT_EQ(SharedCounters::Count(p.At("APP\\SHARED.DLL")), 3) << "the preview lowered a counter";
     return previewed;
 }
 
@@ -265,7 +243,7 @@ TEST(Preview, AutomaticSaysWhatTheSilentUninstallDoes) {
     RunSilent(box, "/S " + product.install.LogPath());
     ExpectMachineAsSaid(previewed.said, product, previewed.backups);
     CloseHandle(held);
-    EXPECT_EQ(SharedCount(product.At("APP\\SHARED.DLL"), false), 2u);
+    EXPECT_EQ(SharedCounters::Count(product.At("APP\\SHARED.DLL")), 2);
     EXPECT_EQ(ReadTextFile(product.At("APP\\NOTES.TXT")), "the user's");
 }
 

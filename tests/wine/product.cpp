@@ -249,4 +249,32 @@ bool UninstallRun::ExitsWith(DWORD expected, DWORD ms) {
 
 bool UninstallRun::Finish() { return ItemText(wizard, IDC_NEXT) == "&Finish" && Click(wizard, IDC_NEXT); }
 
+namespace {
+constexpr char kSharedDlls[] = "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
+}
+
+SharedCounters::~SharedCounters() {
+    for (const std::string &path : paths_) Remove(path);
+}
+
+bool SharedCounters::Set(const std::string &path, DWORD count) {
+    paths_.push_back(path);
+    return SetRegData(HKEY_LOCAL_MACHINE, kSharedDlls, path, REG_DWORD,
+                      std::string(reinterpret_cast<const char *>(&count), sizeof count));
+}
+
+long SharedCounters::Count(const std::string &path) {
+    DWORD type = REG_NONE;
+    std::string data = RegData(HKEY_LOCAL_MACHINE, kSharedDlls, path, &type);
+    if (type != REG_DWORD || data.size() != 4) return -1;
+    return static_cast<long>(*reinterpret_cast<const DWORD *>(data.data()));
+}
+
+void SharedCounters::Remove(const std::string &path) {
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSharedDlls, 0, KEY_SET_VALUE, &key)) return;  // no counters at all
+    RegDeleteValueA(key, path.c_str());
+    RegCloseKey(key);
+}
+
 }  // namespace e2e

@@ -85,4 +85,19 @@ bool RegKeyExists(HKEY root, const std::string &key);
 bool RemoveRegTree(HKEY root, const std::string &key);
 std::string IniText(const std::string &path, const std::string &section, const std::string &key);
 
+// SharedDLLs counters of one test: set before the run, read after it, removed at scope end.
+class SharedCounters {
+public:
+    SharedCounters() = default;
+    ~SharedCounters();
+    SharedCounters(const SharedCounters &) = delete;
+    SharedCounters &operator=(const SharedCounters &) = delete;
+    bool Set(const std::string &path, DWORD count);
+    static long Count(const std::string &path);  // -1 when the counter is gone
+    static void Remove(const std::string &path);
+
+private:
+    std::vector<std::string> paths_;
+};
+
 }  // namespace e2e

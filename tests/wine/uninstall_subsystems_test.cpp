@@ -19,7 +19,6 @@ namespace {
 
 constexpr char kCaption[] = "Uninstall Korvel Driver Test";
 constexpr char kTitle[] = "Korvel Driver Test Installation";
-constexpr char kSharedDlls[] = "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
 constexpr char kSharedCaption[] = "Remove Shared Component";
 
 std::string Fixture(const char *built) { return WindowsPath(built); }
@@ -76,42 +75,6 @@ private:
         CloseServiceHandle(manager);
     }
     std::string name_;
-};
-
-// Shared counters --------------------------------------------------------------------------------
-
-// SharedDLLs counters of one test: set before the run, read after it, removed at scope end.
-class SharedCounters {
-public:
-    ~SharedCounters() {
-        for (const std::string &path : paths_) Remove(path);
-    }
-    bool Set(const std::string &path, DWORD count) {
-        paths_.push_back(path);
-        HKEY key;
-        if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kSharedDlls, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr))
-            return false;
-        bool ok = RegSetValueExA(key, path.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE *>(&count),
-                                 sizeof count) == ERROR_SUCCESS;
-        RegCloseKey(key);
-        return ok;
-    }
-    // The count, or -1 when the counter is gone.
-    static long Count(const std::string &path) {
-        DWORD type = REG_NONE;
-        std::string data = RegData(HKEY_LOCAL_MACHINE, kSharedDlls, path, &type);
-        if (type != REG_DWORD || data.size() != 4) return -1;
-        return static_cast<long>(*reinterpret_cast<const DWORD *>(data.data()));
-    }
-
-private:
-    static void Remove(const std::string &path) {
-        HKEY key;
-        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSharedDlls, 0, KEY_SET_VALUE, &key)) return;
-        RegDeleteValueA(key, path.c_str());
-        RegCloseKey(key);
-    }
-    std::vector<std::string> paths_;
 };
 
 std::string SystemDirectory() {
@@ -266,29 +229,34 @@ void UninstallAnswering(SharedProduct &product, int privateAnswer, int systemAns
 
 }  // namespace
 
-TEST(UninstallSubsystems, SharedFilesAnsweredYes) {
-    Sandbox box;
-    SharedProduct product(box);
-    ASSERT_TRUE(product.Install());
-    UninstallAnswering(product, IDC_SHARED_YES, IDC_SHARED_YES);
-    EXPECT_EQ(ReadTextFile(product.three), "three") << "still used by two others";
-    EXPECT_EQ(SharedCounters::Count(product.three), 2);
-    EXPECT_FALSE(PathExists(product.one));
-    EXPECT_FALSE(PathExists(product.system)) << "Yes selects the system file for removal";
-    EXPECT_EQ(SharedCounters::Count(product.one), -1);
-    EXPECT_EQ(SharedCounters::Count(product.system), -1);
-}
-
-TEST(UninstallSubsystems, SharedFilesAnsweredNo) {
-    Sandbox box;
-    SharedProduct product(box);
-    ASSERT_TRUE(product.Install());
-    UninstallAnswering(product, IDC_SHARED_NO, IDC_SHARED_NO);
-    EXPECT_EQ(ReadTextFile(product.three), "three");
-    EXPECT_EQ(SharedCounters::Count(product.three), 2);
-    EXPECT_EQ(ReadTextFile(product.one), "one");
-    EXPECT_EQ(ReadTextFile(product.system), "system");
-    EXPECT_EQ(SharedCounters::Count(product.one), -1) << "its last use is gone, whatever the answer";
+// The two prompts answered alike: Yes removes the private and the system file, No keeps both; the
+// last use of the private file is gone whatever the answer, and a file still used by two others stays.
+TEST(UninstallSubsystems, SharedFilesAnswered) {
+    const struct Case {
+        const char *context;
+        int answer;
+        bool removed;  // the private file counted 1 and the system file
+    } cases[] = {
+        {"Yes", IDC_SHARED_YES, true},
+        {"No", IDC_SHARED_NO, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.context);
+        Sandbox box;
+        SharedProduct product(box);
+        ASSERT_TRUE(product.Install());
+        UninstallAnswering(product, c.answer, c.answer);
+        EXPECT_EQ(ReadTextFile(product.three), "three") << "still used by two others";
+        EXPECT_EQ(SharedCounters::Count(product.three), 2);
+        EXPECT_EQ(!PathExists(product.one), c.removed) << product.one;
+        EXPECT_EQ(!PathExists(product.system), c.removed) << "the answer selects the system file: " << product.system;
+        if (!c.removed) {
+            EXPECT_EQ(ReadTextFile(product.one), "one");
+            EXPECT_EQ(ReadTextFile(product.system), "system");
+        }
+        EXPECT_EQ(SharedCounters::Count(product.one), -1) << "its last use is gone, whatever the answer";
+        EXPECT_EQ(SharedCounters::Count(product.system), -1) << "its last use is gone, whatever the answer";
+    }
 }
 
 // Abort at the database server's prompt: nothing after it changes, the log stays whole, and the

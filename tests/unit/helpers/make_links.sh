@@ -3,6 +3,8 @@
 # test run (C:\kutest-links). Windows programs see such a link as a directory with the reparse-point
 # attribute, as they see a junction; Wine cannot make one itself (mklink /J fails and
 # CreateSymbolicLinkA makes nothing). The test run always has a prefix: without one, this fails.
+# Drive K: is made the same way, its root a folder in there: removals of a drive's root are tried
+# on it instead of on C:.
 set -eu
 [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX/drive_c" ] || { echo "make_links: no Wine prefix" >&2; exit 1; }
 root=$WINEPREFIX/drive_c/kutest-links
@@ -15,3 +17,10 @@ ln -s ../outside "$root/tree/link"
 ln -s ../../outside "$root/tree/sub/deeper"
 ln -s outside "$root/toplink"
 ln -s outside "$root/probe"
+mkdir -p "$root/drive"
+echo keep > "$root/drive/keep.txt"
+drive=$WINEPREFIX/dosdevices/k:
+if [ -e "$drive" ] || [ -L "$drive" ]; then
+  [ "$(readlink "$drive")" = "$root/drive" ] || { echo "make_links: drive K: is taken" >&2; exit 1; }
+fi
+ln -sfn "$root/drive" "$drive"
