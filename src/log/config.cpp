@@ -41,7 +41,7 @@ void ReadIniNewRecord(LogScan &scan) {
     else if (whole) {
         Found<IniFileItem> found = FindOrAppendPath(IniFileList, readerIndexes.iniFiles, path);
         if (found.isNew && found.item) CopyText(found.item->path, path);
-        if (KeptInList(scan, found.item)) found.item->index = CurrentSection();
+        if (found.item) found.item->index = CurrentSection();
     }
     SkipCreatedIniLines(scan);
 }
@@ -89,7 +89,7 @@ void ReadIniFileRecord(LogScan &scan) {
             return EqualsNoCase(earlier.file, entry.file) && EqualsNoCase(earlier.section, entry.section) &&
                    EqualsNoCase(earlier.key, entry.key);
         });
-    if (!KeptInList(scan, found.item)) return;
+    if (!found.item) return;
     if (found.isNew) {
         *found.item = entry;
         return;
@@ -123,7 +123,7 @@ void ReadRegTreeRecord(LogScan &scan) {
     Found<RegTreeItem> found = FindOrAppendIndexed(
         RegTreeList, readerIndexes.regTrees, digest,
         [root, &key](const RegTreeItem &item) { return item.root == root && EqualsNoCase(item.key, key); });
-    if (!KeptInList(scan, found.item)) return;
+    if (!found.item) return;
     if (found.isNew) {
         CopyText(found.item->key, key);
         found.item->root = root;
@@ -154,14 +154,14 @@ static void ReadOldValues(LogScan &scan, RegEditItem &item) {
     memcpy(item.rollbackValue, item.oldValue, sizeof item.rollbackValue);
 }
 
-static void StoreCreatedKey(LogScan &scan, const RegEditItem &found) {
+static void StoreCreatedKey(const RegEditItem &found) {
     uint32_t digest = KeyDigest({found.key, found.valueName}, {found.root});
     Found<RegKeyItem> key =
         FindOrAppendIndexed(RegKeyList, readerIndexes.regKeys, digest, [&found](const RegKeyItem &item) {
             return item.root == found.root && EqualsNoCase(item.key, found.key) &&
                    EqualsNoCase(item.valueName, found.valueName);
         });
-    if (!KeptInList(scan, key.item)) return;
+    if (!key.item) return;
     if (key.isNew) {
         CopyText(key.item->key, found.key);
         CopyText(key.item->valueName, found.valueName);
@@ -170,14 +170,14 @@ static void StoreCreatedKey(LogScan &scan, const RegEditItem &found) {
     key.item->index = found.index;
 }
 
-static void StoreChangedValue(LogScan &scan, const RegEditItem &found) {
+static void StoreChangedValue(const RegEditItem &found) {
     uint32_t digest = KeyDigest({found.key, found.valueName}, {found.root, found.type});
     Found<RegEditItem> value =
         FindOrAppendIndexed(RegEditList, readerIndexes.regEdits, digest, [&found](const RegEditItem &item) {
             return item.root == found.root && item.type == found.type && EqualsNoCase(item.key, found.key) &&
                    EqualsNoCase(item.valueName, found.valueName);
         });
-    if (!KeptInList(scan, value.item)) return;
+    if (!value.item) return;
     if (value.isNew) {
         *value.item = found;
         return;
@@ -210,13 +210,13 @@ void ReadRegKeyRecord(LogScan &scan) {
     if (!LineIs(scan, keyword::regOld)) {
         KeepForMainLoop(scan);
         if (scan.recordLeftOut) return;  // a cut name must not become the key itself
-        return StoreCreatedKey(scan, found);   // no old value: the installation created it
+        return StoreCreatedKey(found);   // no old value: the installation created it
     }
     ReadOldValues(scan, found);
     // A value whose old data cannot be kept whole is neither written back nor taken for created:
     // the uninstall leaves it as it is.
     if (scan.recordLeftOut) return;
-    StoreChangedValue(scan, found);
+    StoreChangedValue(found);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -238,7 +238,7 @@ void ReadIconRecord(LogScan &scan) {
         FindOrAppendIndexed(IconList, readerIndexes.icons, digest, [&group, &name](const IconItem &item) {
             return EqualsNoCase(item.group, group) && EqualsNoCase(item.name, name);
         });
-    if (!KeptInList(scan, found.item)) return;
+    if (!found.item) return;
     CopyText(found.item->command, command);
     if (!found.isNew) return;  // a repeat keeps the index of the first record
     CopyText(found.item->group, group);
@@ -271,7 +271,7 @@ void ReadProgramRecord(LogScan &scan) {
     }
     if (scan.recordLeftOut) return;
     ProgramItem *item = AppendIndexed(ProgramList, readerIndexes.programs, digest);
-    if (KeptInList(scan, item)) {
+    if (item) {
         CopyText(item->program, command);
         CopyText(item->name, name);
         item->index = CurrentSection();
@@ -284,7 +284,7 @@ void ReadServiceRecord(LogScan &scan) {
     Found<ServiceItem> found =
         FindOrAppendIndexed(ServiceList, readerIndexes.services, NoCaseDigest(name),
                             [&name](const ServiceItem &item) { return EqualsNoCase(item.name, name); });
-    if (!KeptInList(scan, found.item)) return;
+    if (!found.item) return;
     if (found.isNew) CopyText(found.item->name, name);
     found.item->index = CurrentSection();
 }

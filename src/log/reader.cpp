@@ -92,8 +92,6 @@ bool LeaveOutMissing(LogScan &scan, std::string_view keyword) {
     return LeaveOut(scan, "a follow-up line is missing");
 }
 
-bool KeptInList(LogScan &scan, const void *item) { return item || LeaveOut(scan, kListFull); }
-
 void (*leftOutRecordNote)(const LeftOutRecord &record);
 
 bool LeaveOut(LogScan &scan, const char *reason) {
@@ -415,7 +413,7 @@ static void ReadInstalledFile(LogScan &scan) {
     Found<FileItem> found = system ? FindOrAppendPath(SystemFileList, readerIndexes.systemFiles, path)
                                    : FindOrAppendPath(PrivateFileList, readerIndexes.privateFiles, path);
     FileItem *item = found.item;
-    if (!KeptInList(scan, item)) return;  // the list is full: the log is still read
+    if (!item) return;  // the list is full: the log is still read
     if (!found.isNew) {
         item->copyIndex = section;
         if (!scan.counterIgnoredMarker) item->sharedCountIndex = section;
@@ -445,7 +443,7 @@ static void ReadEditedFile(LogScan &scan) {
     if (!backup[0]) return (void)LeaveOut(scan, kEditWithoutBackup);
     if (!FileExists(path)) return (void)LeaveOut(scan, kFileGone);
     Found<EditedFileItem> found = FindOrAppendPath(EditedFileList, readerIndexes.editedFiles, path);
-    if (!KeptInList(scan, found.item)) return;
+    if (!found.item) return;
     if (found.isNew) CopyText(found.item->path, path);
     CopyText(found.item->backupPath, backup);
     found.item->index = CurrentSection();
@@ -550,7 +548,7 @@ static void ReadMadeDir(LogScan &scan) {
     if (!IsUsableDirectory(path)) return (void)LeaveOut(scan, kNotAbsoluteFolder);
     if (!IsOwnPlace(scan, path)) return;
     Found<DirectoryItem> found = FindOrAppendDirectory(path);
-    if (!KeptInList(scan, found.item)) return;
+    if (!found.item) return;
     // One contains the other: the item becomes the outer of the two.
     size_t length = strlen(path);
     if (found.isNew) {
@@ -575,7 +573,7 @@ static void ReadFileTree(LogScan &scan) {
     if (!IsUsableDirectory(path)) return (void)LeaveOut(scan, kNotAbsoluteFolder);
     if (!IsOwnPlace(scan, path)) return;
     Found<DirectoryItem> found = FindOrAppendSameDirectory(path);
-    if (!KeptInList(scan, found.item)) return;
+    if (!found.item) return;
     if (found.isNew) CopyText(found.item->path, path);
     found.item->treeIndex = found.item->index = CurrentSection();
 }

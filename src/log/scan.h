@@ -135,10 +135,6 @@ extern const char kNotAbsoluteFolder[];
 // record expects it (that line is then read as a line of its own); false.
 bool LeaveOutMissing(LogScan &scan, std::string_view keyword);
 
-// KeptInList - whether the record's list had room for it (item is not null); leaves the record out
-// when it had none.
-bool KeptInList(LogScan &scan, const void *item);
-
 // ValueAt - the rest of the line from offset on; empty when the line is shorter.
 const char *ValueAt(const LogScan &scan, size_t offset);
 
