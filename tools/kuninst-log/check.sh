@@ -29,11 +29,19 @@ echo x > "$drive/KULOG/APP/A.DLL"
     printf 'leftOut[0].offset=53\nleftOut[0].record=Icon Group\nleftOut[0].reason=the Icon Name line is missing\n'
 } > "$work/expected"
 
-if [ "$mode" = native ]; then
-    "$tool" --root "$work/root" 'C:\KULOG\APP\INSTALL.LOG' > "$work/actual"
-else
-    /usr/lib/wine/wine64 "$tool" 'C:\KULOG\APP\INSTALL.LOG' | tr -d '\r' > "$work/actual"
-fi
+# Runs the tool on a log (the first argument; the rest are the tool's): natively with the folder
+# that stands for the drives, under Wine as it is.
+tool_on() {
+    local log=$1
+    shift
+    if [ "$mode" = native ]; then
+        "$tool" "$@" --root "$work/root" "$log"
+    else
+        /usr/lib/wine/wine64 "$tool" "$@" "$log" | tr -d '\r'
+    fi
+}
+
+tool_on 'C:\KULOG\APP\INSTALL.LOG' > "$work/actual"
 diff -u "$work/expected" "$work/actual"
 echo "kuninst-log printed the expected model"
 
@@ -42,11 +50,7 @@ echo "kuninst-log printed the expected model"
 long=$(printf 'v%.0s' $(seq 1 2100))
 printf '***  A\r\nTitle: A\r\nRegDB Key: K\r\nRegDB Val: x\r\nRegDB Old: %s\r\nRegDB Tree: \\Software\r\n' "$long" \
     > "$drive/KULOG/APP/INSTALL.LOG"
-if [ "$mode" = native ]; then
-    "$tool" --root "$work/root" 'C:\KULOG\APP\INSTALL.LOG' > "$work/actual"
-else
-    /usr/lib/wine/wine64 "$tool" 'C:\KULOG\APP\INSTALL.LOG' | tr -d '\r' > "$work/actual"
-fi
+tool_on 'C:\KULOG\APP\INSTALL.LOG' > "$work/actual"
 cat > "$work/expected" <<'EXPECTED'
 RegKeyList.count=0
 RegTreeList.count=0
@@ -67,13 +71,7 @@ echo "kuninst-log named the records it left out"
 printf '***  A\r\nTitle: Preview Installation\r\nFile Copy: C:\\KULOG\\APP\\A.DLL\r\nFile Copy: C:\\KULOG\\APP\\B.DLL\r\nBackup Copy: C:\\KULOG\\APP\\B.BAK\r\nMade Dir: C:\\KULOG\\APP\r\nRegDB Tree: Software\\KorvelCheck\r\nRegDB Root: 1\r\n***  B\r\nTitle: Preview Upgrade\r\nFile Copy: C:\\KULOG\\APP\\C.DLL\r\n' \
     > "$drive/KULOG/APP/INSTALL.LOG"
 for f in A.DLL B.DLL B.BAK C.DLL; do echo "$f" > "$drive/KULOG/APP/$f"; done
-preview() {
-    if [ "$mode" = native ]; then
-        "$tool" preview "$1" --root "$work/root" 'C:\KULOG\APP\INSTALL.LOG'
-    else
-        /usr/lib/wine/wine64 "$tool" preview "$1" 'C:\KULOG\APP\INSTALL.LOG' | tr -d '\r'
-    fi
-}
+preview() { tool_on 'C:\KULOG\APP\INSTALL.LOG' preview "$1"; }
 expect_lines() {  # file, then the lines it must hold
     local file=$1 line
     shift
@@ -111,11 +109,7 @@ echo "kuninst-log preview said what the uninstall would do and changed nothing"
 # and the preview keeps the log for what stays undone.
 printf '***  A\r\nTitle: A\r\nFile Copy: APP\\A.DLL\r\nCreate Service: S\r\n\000rest\r\nCreate Service: T\r\n' \
     > "$drive/KULOG/APP/INSTALL.LOG"
-if [ "$mode" = native ]; then
-    "$tool" --root "$work/root" 'C:\KULOG\APP\INSTALL.LOG' > "$work/actual"
-else
-    /usr/lib/wine/wine64 "$tool" 'C:\KULOG\APP\INSTALL.LOG' | tr -d '\r' > "$work/actual"
-fi
+tool_on 'C:\KULOG\APP\INSTALL.LOG' > "$work/actual"
 cat > "$work/expected" <<'EXPECTED'
 ServiceList.count=1
 leftOut.count=2
@@ -142,13 +136,7 @@ printf '***  A\r\nTitle: Guard\r\nFile Tree: %s\\..\\*.*\r\nFile Tree: C:\\KULOG
     "$system" > "$temp/KUCHECK.LOG"
 [ "$mode" = native ] && echo device > "$drive/KULOG/APP/CON"
 guard_log="$windows\\$tempname\\KUCHECK.LOG"
-run_tool() {
-    if [ "$mode" = native ]; then
-        "$tool" "$@" --root "$work/root" "$guard_log"
-    else
-        /usr/lib/wine/wine64 "$tool" "$@" "$guard_log" | tr -d '\r'
-    fi
-}
+run_tool() { tool_on "$guard_log" "$@"; }
 offset() { grep -boa -- "$1" "$temp/KUCHECK.LOG" | head -1 | cut -d: -f1; }
 run_tool > "$work/actual" || true
 expect_lines "$work/actual" \
