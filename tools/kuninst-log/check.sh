@@ -8,12 +8,10 @@ logs=$source/tests/unit/logs
 work=$(mktemp -d)
 trap 'rm -rf "$work"; [ "$mode" != native ] && rm -rf "$WINEPREFIX/drive_c/KULOG"' EXIT
 
+source "$(dirname "$0")/drive.sh"
 if [ "$mode" = native ]; then
-    drive=$work/root/C
     system='C:\WINDOWS\SYSTEM32'
 else
-    : "${WINEPREFIX:?the Wine prefix of the test run}"
-    drive=$WINEPREFIX/drive_c
     system='C:\windows\system32'
     [ "$mode" = wine32 ] && system='C:\windows\syswow64'
 fi

@@ -6,12 +6,7 @@
 set -euo pipefail
 tool=$1 mode=$2
 work=$(mktemp -d)
-if [ "$mode" = native ]; then
-    drive=$work/root/C
-else
-    : "${WINEPREFIX:?the Wine prefix of the test run}"
-    drive=$WINEPREFIX/drive_c
-fi
+source "$(dirname "$0")/drive.sh"
 trap 'rm -rf "$work" "$drive/KUSLIP"' EXIT
 rm -rf "$drive/KUSLIP"
 mkdir -p "$drive/KUSLIP/APP/BACKUP"
