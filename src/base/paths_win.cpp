@@ -2,7 +2,6 @@
 #include "base/paths.h"
 
 #include "base/platform.h"
-#include "base/text.h"
 
 bool OwnProgramFile(char *buffer, size_t size) {
     if (size == 0) return false;
