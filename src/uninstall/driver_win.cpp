@@ -24,6 +24,7 @@
 #include "ui/pages.h"
 #include "ui/progress.h"
 #include "uninstall/decisions.h"
+#include "uninstall/lowered.h"
 #include "uninstall/restore.h"
 #include "uninstall/shared.h"
 
@@ -117,6 +118,7 @@ void Enter(const char *logPath) {
         RegEditList.count, RegTreeList.count, SystemFileList.count, RegKeyList.count, PrivateFileList.count});
     ZeroMemory(&driver.startupInfo, sizeof driver.startupInfo);
     driver.startupInfo.cb = sizeof driver.startupInfo;
+    OpenLoweredCounters(logPath);  // the counters an earlier, stopped run on this log lowered
 }
 
 // Phases 1 to 6: start, external programs, services, database engine, INI files and entries ----------
@@ -281,24 +283,29 @@ bool RegisterRestoredFiles() {
 
 // Phase 13: the install log ------------------------------------------------------------------------
 
-// Cuts the log just before the line that opened the last installation.
-void CutLog(int32_t length) {
+// Cuts the log just before the line that opened the last installation. False when it stays as it was.
+bool CutLog(int32_t length) {
     HANDLE log = CreateFileA(driver.logPath, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (log == INVALID_HANDLE_VALUE) return;  // a log that cannot be opened stays as it is
+    if (log == INVALID_HANDLE_VALUE) return false;  // a log that cannot be opened stays as it is
     // A log that is no longer than the cut (changed since it was read) is never lengthened.
     DWORD size = GetFileSize(log, nullptr);
-    if (size != INVALID_FILE_SIZE && static_cast<DWORD>(length) < size &&
-        SetFilePointer(log, length, nullptr, FILE_BEGIN) == static_cast<DWORD>(length))
-        SetEndOfFile(log);
+    bool cut = size != INVALID_FILE_SIZE && static_cast<DWORD>(length) < size &&
+               SetFilePointer(log, length, nullptr, FILE_BEGIN) == static_cast<DWORD>(length) && SetEndOfFile(log);
     CloseHandle(log);
+    return cut;
 }
 
+// The note of lowered counters lives as long as the log as it was read: it goes with a deleted or
+// cut log, and stays with a log that stays for a later run.
 bool SettleLog() {
+    bool settled = false;
     switch (LogOutcomeOf(driver.rules, Cancelled(), readerResults.lastSectionOffset, runState.recordLeftUndone != 0)) {
-    case LOG_REMOVE: RemoveFile(driver.logPath); break;
-    case LOG_CUT: CutLog(readerResults.lastSectionOffset); break;
+    case LOG_REMOVE: settled = RemoveFile(driver.logPath) == 0; break;
+    case LOG_CUT: settled = CutLog(readerResults.lastSectionOffset); break;
     case LOG_KEEP: break;
     }
+    if (settled) DropLoweredCounters();
+    else CloseLoweredCounters();
     return true;
 }
 

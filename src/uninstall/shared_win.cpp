@@ -3,6 +3,9 @@
 #include "base/runstate.h"
 #include "engine/shared.h"
 #include "ui/shared_prompt.h"
+#include "uninstall/lowered.h"
+
+static_assert(SHARED_FILE_KEEP == 1 && SHARED_FILE_REMOVE == 2, "a noted outcome is a counter check's result");
 
 int32_t sharedNoToAll;
 
@@ -16,10 +19,18 @@ static int32_t AnswerFor(const char *path) {
 
 int CheckSharedFile(const char *path) {
     if (!runState.newShell) return SHARED_FILE_NOT_COUNTED;  // older systems keep no counters
-    int32_t state = LowerSharedCount(path);
-    if (state == SHARED_STILL_USED) return SHARED_FILE_KEEP;
-    if (state != SHARED_LAST_USE) return SHARED_FILE_NOT_COUNTED;
-    int32_t answer = AnswerFor(path);
-    RemoveSharedCount(path);  // its last use is gone, whatever the answer
-    return answer == SHARED_ANSWER_YES ? SHARED_FILE_REMOVE : SHARED_FILE_KEEP;
+    // An earlier run on this log lowered it already: its outcome stands, the counter is not lowered again.
+    if (int32_t noted = LoweredBefore(path)) return noted;
+    int32_t count = SharedCountOfFile(path);
+    if (count < 1) return SHARED_FILE_NOT_COUNTED;
+    int outcome = count > 1 || AnswerFor(path) != SHARED_ANSWER_YES ? SHARED_FILE_KEEP : SHARED_FILE_REMOVE;
+    // Noted before the counter changes: a counter that cannot be noted stays as it is, with its file,
+    // and the log stays for a later run.
+    if (!NoteLowered(path, outcome)) {
+        runState.recordLeftUndone = 1;
+        return SHARED_FILE_KEEP;
+    }
+    if (count > 1) LowerSharedCount(path);
+    else RemoveSharedCount(path);  // its last use is gone, whatever the answer
+    return outcome;
 }

@@ -431,3 +431,77 @@ TEST(FullDrive, RollbackKeepsTheInstalledFileTheBackupAndTheLog) {
     EXPECT_EQ(Read(product.Path("S.DLL")), "s1") << "the small backup is put back";
     EXPECT_EQ(Read(product.Path("INSTALL.LOG")), log) << "the log was cut with a file not put back";
 }
+
+// A private file whose counter another program shares (3) and one whose counter runs out (1; a
+// silent run keeps the file): the counters decide before any file goes. A run stopped after that
+// (here a Cancel, which the counter phases do not test) and started again must not lower them again.
+struct CountedProduct {
+    TestFolder folder{"DriverCounted"};
+    SharedCount shared{folder.Path("SHARED.DLL"), 3};
+    SharedCount last{folder.Path("LAST.DLL"), 1};
+    std::string Log() const { return folder.Path("INSTALL.LOG"); }
+    std::string Note() const { return Log() + ".~kc"; }
+    bool Install() const {
+        return folder.Write("INSTALL.LOG", "***  one\r\nTitle: T\r\n") && folder.Write("SHARED.DLL", "s") &&
+               folder.Write("LAST.DLL", "l") && folder.Write("OWN.DAT", "o");
+    }
+    void Run(bool cancelled) const {
+        DriverRun run(METHOD_AUTOMATIC, 0, 1);
+        runState.newShell = 1;
+        runState.cancelled = cancelled ? 1 : 0;
+        runState.recordLeftUndone = 0;
+        for (const char *name : {"SHARED.DLL", "LAST.DLL", "OWN.DAT"})
+            run.PrivateFile(folder.Path(name), 1)->sharedCountIndex = 1;
+        PerformUninstall(Log().c_str());
+        recordLeftUndone = runState.recordLeftUndone;
+    }
+    mutable int32_t recordLeftUndone = 0;
+};
+
+TEST(UninstallDriver, RunAgainAfterTheCountersKeepsTheirOutcome) {
+    CountedProduct product;
+    ASSERT_TRUE(product.Install());
+    product.Run(true);
+    ASSERT_EQ(product.shared.Count(), 2u);
+    ASSERT_EQ(product.last.Count(), 0u) << "a counter that ran out is removed";
+    ASSERT_TRUE(Exists(product.Log()) && Exists(product.Note()));
+    ASSERT_TRUE(Exists(product.folder.Path("OWN.DAT"))) << "the cancelled run removed a file";
+
+    product.Run(false);
+    EXPECT_EQ(product.shared.Count(), 2u) << "lowered a second time";
+    EXPECT_EQ(Read(product.folder.Path("SHARED.DLL")), "s") << "a file other programs use was removed";
+    EXPECT_EQ(Read(product.folder.Path("LAST.DLL")), "l") << "a file the first run kept was removed";
+    EXPECT_FALSE(Exists(product.folder.Path("OWN.DAT")));
+    EXPECT_FALSE(Exists(product.Log()));
+    EXPECT_FALSE(Exists(product.Note())) << "the note outlived its log";
+}
+
+// A note begun for another log (an earlier installation's, or the log before it grew) says nothing
+// about this one; a note that cannot be written keeps every counter, its file and the log.
+TEST(UninstallDriver, CountersFollowOnlyTheirOwnLogsNote) {
+    const struct Case {
+        const char *context;
+        bool noteIsAFolder;
+        DWORD shared;        // SHARED.DLL's counter afterwards
+        bool sharedStays, lastStays, logStays;
+        int32_t recordLeftUndone;
+    } cases[] = {
+        {"a stale note", false, 2, true, true, false, 0},
+        {"a note that cannot be written", true, 3, true, true, true, 1},
+    };
+    for (const Case &c : cases) {
+        CountedProduct product;
+        ASSERT_TRUE(product.Install());
+        if (c.noteIsAFolder) ASSERT_TRUE(CreateDirectoryA(product.Note().c_str(), nullptr));
+        else ASSERT_TRUE(Write(product.Note(), "1 2 3\r\n1 " + product.folder.Path("SHARED.DLL") + "\r\n"));
+        product.Run(false);
+        EXPECT_EQ(product.shared.Count(), c.shared) << c.context;
+        EXPECT_EQ(product.last.Count(), c.noteIsAFolder ? 1u : 0u) << c.context;
+        EXPECT_EQ(Exists(product.folder.Path("SHARED.DLL")), c.sharedStays) << c.context;
+        EXPECT_EQ(Exists(product.folder.Path("LAST.DLL")), c.lastStays) << c.context;
+        EXPECT_FALSE(Exists(product.folder.Path("OWN.DAT"))) << c.context;
+        EXPECT_EQ(Exists(product.Log()), c.logStays) << c.context;
+        EXPECT_EQ(product.recordLeftUndone, c.recordLeftUndone) << c.context;
+        if (c.noteIsAFolder) RemoveDirectoryA(product.Note().c_str());
+    }
+}

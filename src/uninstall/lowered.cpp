@@ -1,0 +1,32 @@
+#include "uninstall/lowered.h"
+
+#include "base/text.h"
+
+// The next line of text from *at, without its line break; *at moves past it.
+static std::string_view NextLine(std::string_view text, size_t *at) {
+    size_t start = *at;
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    *at = end < text.size() ? end + 1 : end;
+    std::string_view line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return line;
+}
+
+std::string_view NoteStampOf(std::string_view note) {
+    size_t at = 0;
+    return NextLine(note, &at);
+}
+
+int32_t NotedOutcome(std::string_view note, std::string_view path) {
+    size_t at = 0;
+    NextLine(note, &at);  // the log's size
+    while (at < note.size()) {
+        std::string_view line = NextLine(note, &at);
+        // A last line without its line break was cut short by a stopped run: its path may be cut.
+        if (at == note.size() && note.back() != '\n') break;
+        if (line.size() < 3 || (line[0] != '1' && line[0] != '2') || line[1] != ' ') continue;
+        if (EqualsNoCase(line.substr(2), path)) return line[0] - '0';
+    }
+    return 0;
+}

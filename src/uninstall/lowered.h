@@ -1,0 +1,36 @@
+// The shared counters a run has lowered, noted in a file beside the install log before each one is
+// changed, so that a run stopped part-way and started again on the same log does not lower them a
+// second time: it takes each noted file's outcome as the first run had it.
+//
+// The note is "<log path>.~kc": its first line is the log's stamp when the note was begun, its size
+// and last-write time (a log that has since grown, been cut or written anew makes the note stale),
+// then one line per counter,
+// "<outcome> <path>" (1: the file stays, 2: it goes). It lives as long as the log: it goes when the
+// log is deleted or cut.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+// NoteStampOf - the note's first line, without its line break: the stamp of the log it belongs to.
+std::string_view NoteStampOf(std::string_view note);
+
+// NotedOutcome - the outcome a note gives for path (compared without regard to letter case), or 0
+// when the note does not name it.
+int32_t NotedOutcome(std::string_view note, std::string_view path);
+
+// OpenLoweredCounters - reads the note of the log at logPath when it belongs to the log as it
+// stands; a stale note is begun anew at the first counter lowered.
+void OpenLoweredCounters(const char *logPath);
+
+// LoweredBefore - the outcome an earlier run on this log noted for path, or 0.
+int32_t LoweredBefore(const char *path);
+
+// NoteLowered - notes path's outcome before its counter changes, written through to the disk.
+// False when the note cannot be written: the counter must then stay as it is.
+bool NoteLowered(const char *path, int32_t outcome);
+
+// CloseLoweredCounters - the run is over and the log stays: the note stays with it.
+// DropLoweredCounters - the log was deleted or cut: the note goes.
+void CloseLoweredCounters();
+void DropLoweredCounters();

@@ -1,0 +1,34 @@
+// The note of lowered counters as text: the log's stamp on its first line, then "<outcome> <path>".
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "uninstall/lowered.h"
+
+TEST(LoweredNote, StampIsTheFirstLine) {
+    EXPECT_EQ(NoteStampOf("120 7 9\r\n1 C:\\A.DLL\r\n"), "120 7 9");
+    EXPECT_EQ(NoteStampOf("120 7 9\n"), "120 7 9");
+    EXPECT_EQ(NoteStampOf("120 7 9"), "120 7 9") << "a note stopped after its stamp";
+    EXPECT_EQ(NoteStampOf(""), "");
+}
+
+TEST(LoweredNote, OutcomeOfAPath) {
+    const std::string note = "120 7 9\r\n1 C:\\APP\\A.DLL\r\n2 C:\\APP\\B.DLL\n9 C:\\APP\\C.DLL\r\n1C:\\APP\\D.DLL\r\n"
+                             "1 C:\\APP\\E.DLLX\r\n2 C:\\APP\\F.DLL";
+    const struct Case {
+        const char *path;
+        int32_t outcome;
+    } cases[] = {
+        {"C:\\APP\\A.DLL", 1},
+        {"c:\\app\\a.dll", 1},  // letter case does not matter
+        {"C:\\APP\\B.DLL", 2},  // a line ended by LF alone
+        {"C:\\APP\\C.DLL", 0},  // no such outcome
+        {"C:\\APP\\D.DLL", 0},  // no blank after the outcome
+        {"C:\\APP\\E.DLL", 0},  // a longer path is another file
+        {"C:\\APP\\F.DLL", 0},  // the last line has no line break: cut short, its path may be cut too
+        {"C:\\APP", 0},
+        {"120 7 9", 0},         // the stamp names no file
+    };
+    for (const Case &c : cases) EXPECT_EQ(NotedOutcome(note, c.path), c.outcome) << c.path;
+    EXPECT_EQ(NotedOutcome("", "C:\\APP\\A.DLL"), 0);
+}
