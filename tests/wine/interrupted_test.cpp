@@ -21,9 +21,7 @@ constexpr int kFolders = 3;         // APP, APP\DATA, APP\LIB
 constexpr int kFilesPerFolder = 60;  // installed by the first installation
 constexpr int kUpgraded = 35;       // per folder: replaced by the upgrade, the old file backed up
 constexpr int kAdded = 25;          // per folder: brought by the upgrade
-// Another program's counter, which no run may touch. The product's own files have none: their
-// counters are lowered in one phase before any file goes, and a run stopped after that phase lowers
-// them again when started again.
+// Another program's counter, which no run may touch.
 constexpr char kOtherShared[] = "C:\\KUTEST-OTHER\\OTHER.DLL";
 constexpr char kSharedDlls[] = "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
 
@@ -57,6 +55,7 @@ struct Product {
     const Sandbox &box;
     Kind kind;
     std::string regKey;
+    SharedCounters counters;
 
     Product(const Sandbox &sandbox, Kind k, const std::string &name)
         : box(sandbox), kind(k), regKey("Software\\KorvelInterruptedTest\\" + name) {}
@@ -71,6 +70,8 @@ struct Product {
         scope.iniFiles = {At("SHARED.INI")};
         scope.regKeys = {{HKEY_CURRENT_USER, regKey}};
         scope.sharedFiles = {kOtherShared};
+        for (int f = 0; f < kFolders; f++)
+            for (const std::string &file : CountedFiles(f)) scope.sharedFiles.push_back(file);
         return scope;
     }
 
@@ -86,6 +87,23 @@ struct Product {
         }
     }
 
+    // In each folder, a file other programs share too (counter 3: it stays) and one whose counter runs
+    // out (1: a silent run keeps it): for an uninstall two of the first installation's files, for a
+    // rollback two the upgrade brought. Their counters are lowered before any file goes.
+    std::vector<std::string> CountedFiles(int f) const {
+        std::string folder = "APP\\" + std::string(kSubfolders[f]) + (kind == ROLLBACK ? "NEW\\" : "");
+        const char *prefix = kind == ROLLBACK ? "N" : "F";
+        return {At(folder + Numbered(prefix, 0)), At(folder + Numbered(prefix, 1))};
+    }
+
+    bool SetCounters() {
+        for (int f = 0; f < kFolders; f++) {
+            std::vector<std::string> files = CountedFiles(f);
+            if (!counters.Set(files[0], 3) || !counters.Set(files[1], 1)) return false;
+        }
+        return true;
+    }
+
     // What the machine held before, then the installations, recorded in the log.
     bool Install() {
         Clear();
@@ -98,7 +116,7 @@ struct Product {
             !FirstInstallation(install))
             return false;
         if (kind == ROLLBACK && !Upgrade(install)) return false;
-        return install.Save() && WriteTextFile(At("APP\\NOTES.TXT"), "the user's notes");
+        return SetCounters() && install.Save() && WriteTextFile(At("APP\\NOTES.TXT"), "the user's notes");
     }
 
     bool FirstInstallation(ProductInstall &install) {
@@ -136,13 +154,14 @@ struct Product {
 
     // What the run still has to do with files: the product's files an uninstall removes; for a
     // rollback the backups still to put back (each goes when its file is restored) and the
-    // upgrade's files still to remove.
+    // upgrade's files still to remove. The counted files stay.
     int FilesToGo() const {
         int count = 0;
         for (int f = 0; f < kFolders; f++) {
             std::string sub = kSubfolders[f];
             if (kind == UNINSTALL) count += FilesIn(At("APP\\" + sub), "F*.DAT");
             else count += FilesIn(At("BACKUP\\" + std::to_string(f)), "*") + FilesIn(At("APP\\" + sub + "NEW"), "*");
+            for (const std::string &kept : CountedFiles(f)) count -= PathExists(kept) ? 1 : 0;
         }
         return count;
     }
