@@ -295,18 +295,44 @@ bool CutLog(int32_t length) {
     return cut;
 }
 
-// The note of lowered counters lives as long as the log as it was read: it goes with a deleted or
-// cut log, and stays with a log that stays for a later run.
-bool SettleLog() {
-    bool settled = false;
+// The log is held open from here to the end of the walk, so that no later phase removes it with a
+// tree: a run stopped in a later phase leaves a log that a run started again can finish the job from.
+HANDLE logHold = INVALID_HANDLE_VALUE;
+
+bool HoldLog() {
+    logHold = CreateFileA(driver.logPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                          FILE_ATTRIBUTE_NORMAL, nullptr);
+    return true;  // a log that cannot be held is settled at the end all the same
+}
+
+// Folders the directory phase emptied but for the held log go once the log has: each folder record
+// acted on that holds the log is removed again as that phase removed it.
+void RemoveFoldersOfTheLog() {
+    for (int32_t n = 0; n < DirectoryList.count; ++n) {
+        DirectoryItem *item = DirectoryList.items[n];
+        size_t length = strlen(item->path);
+        if (!ActedOn(item->selected, item->index) || length < 3 || item->path[length - 1] == '\\' ||
+            !StartsWithNoCase(driver.logPath, item->path) || driver.logPath[length] != '\\')
+            continue;
+        if (GuardOfFolder(item->path) == GUARD_NONE) RemoveDirectoryTree(item->path, IsFullDirectoryRemoval(*item, driver.rules));
+    }
+}
+
+// When the walk has ended: the log is deleted or cut only when everything it names was dealt with
+// (a cancel or a record left undone in any phase keeps it). The note of lowered counters lives as
+// long as the log as it was read: it goes with a deleted or cut log, and stays with a kept one.
+void SettleLog() {
+    if (logHold != INVALID_HANDLE_VALUE) CloseHandle(logHold);
+    logHold = INVALID_HANDLE_VALUE;
+    bool removed = false, cut = false;
     switch (LogOutcomeOf(driver.rules, Cancelled(), readerResults.lastSectionOffset, runState.recordLeftUndone != 0)) {
-    case LOG_REMOVE: settled = RemoveFile(driver.logPath) == 0; break;
-    case LOG_CUT: settled = CutLog(readerResults.lastSectionOffset); break;
+    case LOG_REMOVE: removed = RemoveFile(driver.logPath) == 0; break;
+    case LOG_CUT: cut = CutLog(readerResults.lastSectionOffset); break;
     case LOG_KEEP: break;
     }
-    if (settled) DropLoweredCounters();
+    if (removed || cut) DropLoweredCounters();
     else CloseLoweredCounters();
-    return true;
+    if (removed) RemoveFoldersOfTheLog();
 }
 
 // Phases 14 to 18: directories, registry, icons -----------------------------------------------------
@@ -398,7 +424,7 @@ constexpr Phase kPhases[] = {
     {"private files", RemovePrivateFiles},         // 10
     {"system files", RemoveSystemFiles},           // 11
     {"registration of restored files", RegisterRestoredFiles},  // 12
-    {"install log", SettleLog},                    // 13
+    {"install log", HoldLog},                      // 13: settled when the walk ends
     {"directories", RemoveDirectories},            // 14
     {"registry values", RestoreRegEdits},          // 15
     {"registry keys", RemoveRegKeys},              // 16
@@ -412,5 +438,6 @@ static_assert(sizeof kPhases / sizeof kPhases[0] == 18, "eighteen phases");
 void PerformUninstall(const char *logPath) {
     Enter(logPath);
     for (const Phase &phase : kPhases)
-        if (!phase.run()) return;
+        if (!phase.run()) break;
+    SettleLog();
 }

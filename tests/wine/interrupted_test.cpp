@@ -1,7 +1,8 @@
 // A silent uninstall and a silent rollback killed part-way and started again with the same command
 // end where an uninterrupted run ends: the machine is the same, item by item. The product has a few
-// hundred files, so that the run (10 ms after each status line) lasts a few seconds; the kill comes
-// when a given share of the files has gone, watched on the disk.
+// hundred files and a hundred registry values, so that the run (10 ms after each status line) lasts
+// a few seconds; the kill comes when a given share of the files, or of the values (removed after the
+// folders), has gone.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -21,11 +22,15 @@ constexpr int kFolders = 3;         // APP, APP\DATA, APP\LIB
 constexpr int kFilesPerFolder = 60;  // installed by the first installation
 constexpr int kUpgraded = 35;       // per folder: replaced by the upgrade, the old file backed up
 constexpr int kAdded = 25;          // per folder: brought by the upgrade
+constexpr int kValues = 100;        // registry values the undone installation created
 // Another program's counter, which no run may touch.
 constexpr char kOtherShared[] = "C:\\KUTEST-OTHER\\OTHER.DLL";
 constexpr char kSharedDlls[] = "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
 
 enum Kind { UNINSTALL, ROLLBACK };
+// Where the run is when it is stopped: removing files (before the log is settled), or removing
+// registry values (after the folders, where the log has been settled in the design's order).
+enum Stage { FILES, VALUES };
 
 const char *const kSubfolders[kFolders] = {"", "DATA\\", "LIB\\"};
 
@@ -62,6 +67,7 @@ struct Product {
     ~Product() { Clear(); }
 
     std::string At(const std::string &relative) const { return box.Path(relative); }
+    std::string ValuesKey() const { return regKey + "\\Values"; }
     std::string Command() const { return (kind == ROLLBACK ? "/S /R " : "/S ") + At("APP\\INSTALL.LOG"); }
 
     MachineScope Scope() const {
@@ -126,11 +132,32 @@ struct Product {
                 if (!install.CopyFile(At("APP\\" + std::string(sub) + Numbered("F", n)), "first " + std::to_string(n)))
                     return false;
         }
+        if (kind == UNINSTALL && !NewValues(install)) return false;
         return install.NewIni(At("APP\\APP.INI"), "Options", "Colour", "Blue") &&
                install.ChangeIni(At("SHARED.INI"), "Shared", "Owner", "App", "Nobody") &&
                install.NewRegValue(HKEY_CURRENT_USER, regKey + "\\App", "Version", "1.0") &&
                install.ChangeRegValue(HKEY_CURRENT_USER, regKey + "\\Shared", "Owner", "App", "Nobody");
     }
+
+    // Values the uninstall or the rollback removes one by one, each with its status line.
+    bool NewValues(ProductInstall &install) {
+        for (int n = 0; n < kValues; n++)
+            if (!install.NewRegValue(HKEY_CURRENT_USER, ValuesKey(), "V" + std::to_string(n), std::to_string(n)))
+                return false;
+        return true;
+    }
+
+    int ValuesToGo() const {
+        HKEY key;
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, ValuesKey().c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return 0;
+        DWORD count = 0;
+        RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr,
+                         nullptr);
+        RegCloseKey(key);
+        return static_cast<int>(count);
+    }
+
+    int ToGo(Stage stage) const { return stage == FILES ? FilesToGo() : ValuesToGo(); }
 
     bool Upgrade(ProductInstall &install) {
         install.Section("Korvel Interrupted Test Installation");
@@ -148,7 +175,7 @@ struct Product {
                 if (!install.CopyFile(At("APP\\" + sub + "NEW\\" + Numbered("N", n)), "added " + std::to_string(n)))
                     return false;
         }
-        return install.ChangeIni(At("SHARED.INI"), "Shared", "Owner", "App 2", "App") &&
+        return NewValues(install) && install.ChangeIni(At("SHARED.INI"), "Shared", "Owner", "App 2", "App") &&
                install.ChangeRegValue(HKEY_CURRENT_USER, regKey + "\\Shared", "Owner", "App 2", "App");
     }
 
@@ -170,7 +197,8 @@ struct Product {
 struct Case {
     const char *name;
     Kind kind;
-    int percentLeft;  // the kill comes once no more than this share of the files is left to go
+    Stage stage;
+    int percentLeft;  // the kill comes once no more than this share of the stage's items is left to go
 };
 
 class Interrupted : public ::testing::TestWithParam<Case> {};
@@ -198,10 +226,10 @@ TEST_P(Interrupted, RunAgainEndsAsAnUninterruptedRun) {
     const std::string logPath = product.At("APP\\INSTALL.LOG");
     const std::string logText = ReadTextFile(logPath);  // its section lines hold the minute
     const Listing installed = ListMachine(product.Scope());
-    const int total = product.FilesToGo();
+    const int total = product.ToGo(c.stage);
     ASSERT_TRUE(RunToEnd(box, command)) << "uninterrupted run";
     const Listing expected = ListMachine(product.Scope());
-    ASSERT_EQ(product.FilesToGo(), 0) << "the uninterrupted run left files to go";
+    ASSERT_EQ(product.FilesToGo() + product.ValuesToGo(), 0) << "the uninterrupted run left files or values to go";
 
     ASSERT_TRUE(product.Install() && WriteTextFile(logPath, logText));
     ASSERT_EQ(ListMachine(product.Scope()), installed) << "the second installation differs";
@@ -209,22 +237,27 @@ TEST_P(Interrupted, RunAgainEndsAsAnUninterruptedRun) {
         UninstallRun run;
         ASSERT_TRUE(run.Start(box, command));
         const int left = total * c.percentLeft / 100;
-        ASSERT_TRUE(WaitUntil([&] { return product.FilesToGo() <= left; }))
-            << product.FilesToGo() << " of " << total << " files still to go";
+        ASSERT_TRUE(WaitUntil([&] { return product.ToGo(c.stage) <= left; }))
+            << product.ToGo(c.stage) << " of " << total << " still to go";
         ASSERT_TRUE(TerminateProcess(run.process.Handle(), 1));
         ASSERT_TRUE(run.process.WaitExit(kWaitMs, nullptr));
     }
-    const int leftAtKill = product.FilesToGo();
+    const int leftAtKill = product.ToGo(c.stage);
     EXPECT_GT(leftAtKill, 0) << "the run ended before the kill";
-    EXPECT_LT(leftAtKill, total) << "killed before any file went";
+    EXPECT_LT(leftAtKill, total) << "killed before any went";
 
     ASSERT_TRUE(RunToEnd(box, command)) << "the run started again";
     EXPECT_EQ(Changes(expected, ListMachine(product.Scope())), std::vector<std::string>())
-        << "killed with " << leftAtKill << " of " << total << " files to go";
+        << "killed with " << leftAtKill << " of " << total << " to go";
 }
 
 INSTANTIATE_TEST_SUITE_P(KilledAndRunAgain, Interrupted,
-                         ::testing::Values(Case{"UninstallEarly", UNINSTALL, 90}, Case{"UninstallMiddle", UNINSTALL, 50},
-                                           Case{"UninstallLate", UNINSTALL, 10}, Case{"RollbackEarly", ROLLBACK, 90},
-                                           Case{"RollbackMiddle", ROLLBACK, 50}, Case{"RollbackLate", ROLLBACK, 10}),
+                         ::testing::Values(Case{"UninstallEarly", UNINSTALL, FILES, 90},
+                                           Case{"UninstallMiddle", UNINSTALL, FILES, 50},
+                                           Case{"UninstallLate", UNINSTALL, FILES, 10},
+                                           Case{"UninstallAfterTheFolders", UNINSTALL, VALUES, 50},
+                                           Case{"RollbackEarly", ROLLBACK, FILES, 90},
+                                           Case{"RollbackMiddle", ROLLBACK, FILES, 50},
+                                           Case{"RollbackLate", ROLLBACK, FILES, 10},
+                                           Case{"RollbackAfterTheFolders", ROLLBACK, VALUES, 50}),
                          [](const ::testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
