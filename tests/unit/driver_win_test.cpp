@@ -505,3 +505,19 @@ TEST(UninstallDriver, CountersFollowOnlyTheirOwnLogsNote) {
         if (c.noteIsAFolder) RemoveDirectoryA(product.Note().c_str());
     }
 }
+
+// The log lies in a folder the uninstall removes: the folder still goes, once the log has gone at
+// the end of the walk, as an empty folder and as a tree the installation made.
+TEST(UninstallDriver, FolderThatHeldTheLogGoesAfterIt) {
+    for (bool tree : {false, true}) {
+        TestFolder folder("DriverLogFolder");
+        ASSERT_TRUE(CreateDirectoryA(folder.Path("APP").c_str(), nullptr));
+        ASSERT_TRUE(folder.Write("APP\\INSTALL.LOG", "***  one\r\nTitle: T\r\n") && folder.Write("APP\\A.DAT", "a"));
+        DriverRun run(METHOD_AUTOMATIC, 0, 1);
+        run.PrivateFile(folder.Path("APP\\A.DAT"), 1);
+        run.Directory(folder.Path("APP"), 1)->treeIndex = tree ? 1 : 0;
+        PerformUninstall(folder.Path("APP\\INSTALL.LOG").c_str());
+        EXPECT_FALSE(Exists(folder.Path("APP\\INSTALL.LOG"))) << "tree " << tree;
+        EXPECT_FALSE(Exists(folder.Path("APP"))) << "tree " << tree;
+    }
+}
