@@ -315,3 +315,34 @@ TEST(Preview, SettingsDecideWhatBecomesOfAFileInUse) {
     }
     CloseHandle(held);
 }
+
+// An uninstall whose log could not be deleted (another program holds it open) lowered the shared
+// counter and noted so beside the log. The preview of the run started again says the counter is
+// not lowered a second time, and the run does as it says.
+TEST(Preview, UninstallRunAgainLowersNoCounterTwice) {
+    Sandbox box;
+    PreviewProduct product(box, "RunAgain");
+    ASSERT_TRUE(product.First() && product.install.Save());
+    const std::string shared = product.At("APP\\SHARED.DLL");
+    HANDLE held = CreateFileA(product.install.LogPath().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    RunSilent(box, "/S " + product.install.LogPath());
+    CloseHandle(held);
+    ASSERT_TRUE(PathExists(product.install.LogPath()));
+    ASSERT_EQ(SharedCounters::Count(shared), 2);
+
+    DWORD code = 1;
+    std::string text = RunKuninstLog("preview --automatic \"" + product.install.LogPath() + "\"", &code);
+    EXPECT_EQ(code, 0u) << text;
+    EXPECT_NE(text.find("SHARED.DLL (its counter was lowered by an earlier run that stopped: not lowered again)"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("lowered to"), std::string::npos) << text;
+
+    RunSilent(box, "/S " + product.install.LogPath());
+    EXPECT_EQ(SharedCounters::Count(shared), 2) << "lowered a second time";
+    EXPECT_EQ(ReadTextFile(shared), "shared");
+    EXPECT_FALSE(PathExists(product.install.LogPath()));
+    EXPECT_FALSE(PathExists(product.install.LogPath() + ".~kc")) << "the note outlived its log";
+}

@@ -150,6 +150,10 @@ void PreviewEditedFiles() {
 // last use goes (it asks no one, and No keeps the file).
 int SharedOutcomeOf(const FileItem &item, std::string &why) {
     if (!runState.newShell) return SHARED_FILE_NOT_COUNTED;  // older systems keep no counters
+    if (int32_t noted = CounterLoweredBefore(preview.logPath, item.path)) {
+        why = "its counter was lowered by an earlier run that stopped: not lowered again";
+        return noted;
+    }
     int32_t count = SharedCountOfFile(item.path);
     if (count > 1) {
         why = "shared counter " + std::to_string(count) + ", lowered to " + std::to_string(count - 1);
@@ -267,7 +271,7 @@ void PreviewRegistration() {
 // Phases 13 to 18 ---------------------------------------------------------------------------------
 
 void PreviewLog(const char *logPath) {
-    Heading(13, "install log");
+    Heading(13, "install log (held open, deleted or cut once every later phase has run)");
     switch (LogOutcomeOf(preview.rules, false, readerResults.lastSectionOffset, runState.recordLeftUndone != 0)) {
     case LOG_REMOVE: Line("delete install log", logPath); break;
     case LOG_CUT:

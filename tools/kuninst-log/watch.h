@@ -30,6 +30,11 @@ Watched EndWatch();
 // true natively, where no program holds a file.
 bool IsFileInUse(const char *path);
 
+// CounterLoweredBefore - the outcome (1 keep, 2 remove) an earlier, stopped run on the log at
+// logPath noted when it lowered path's shared counter, or 0: the run started again takes it and
+// lowers nothing. Never natively, where no run notes anything.
+int32_t CounterLoweredBefore(const char *logPath, const char *path);
+
 // PrepareOutput - makes standard output write each LF as it is (no CR added), so that both builds
 // print the same bytes.
 void PrepareOutput();

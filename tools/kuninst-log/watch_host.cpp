@@ -55,6 +55,8 @@ Watched EndWatch() {
 
 bool IsFileInUse(const char *) { return false; }
 
+int32_t CounterLoweredBefore(const char *, const char *) { return 0; }
+
 void PrepareOutput() {}
 
 bool ServiceExists(const char *) { return false; }

@@ -10,6 +10,7 @@
 
 #include "base/runstate.h"
 #include "shell/startup.h"
+#include "uninstall/lowered.h"
 #include "watch.h"
 
 namespace {
@@ -80,4 +81,12 @@ bool IconExists(const IconItem &icon) {
         if (IconList.items[i] == &icon) return ProgramManagerHasIcon(i);
     }
     return false;
+}
+
+// The uninstaller's own note (uninstall/lowered.h), read once for the log the preview is about.
+int32_t CounterLoweredBefore(const char *logPath, const char *path) {
+    static const char *opened = nullptr;
+    if (opened != logPath) OpenLoweredCounters(logPath);
+    opened = logPath;
+    return LoweredBefore(path);
 }
