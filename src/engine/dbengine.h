@@ -5,8 +5,9 @@
 // RemoveDatabaseEngine - lowers the engine's "UseCount", or, at 1, removes its registration after
 // making sure its local server is not running (a prompt with Abort, Retry and Ignore while its
 // window exists; a silent run asks nothing and takes Abort). Returns 1 for Abort, so that the
-// uninstall ends; 0 otherwise.
-int RemoveDatabaseEngine();
+// uninstall ends; 0 otherwise. mayLower, when given, is asked just before the count is lowered:
+// false leaves it as it is (the caller could not note the lowering for a run started again).
+int RemoveDatabaseEngine(bool (*mayLower)() = nullptr);
 
 // UseCountFromValue - the number of users in the "UseCount" value read as type with size bytes of
 // data: the decimal number at the start of a string (blanks and a sign allowed before it), a

@@ -70,7 +70,7 @@ void WriteUseCount(HKEY key, int32_t count) {
 }
 }  // namespace
 
-int RemoveDatabaseEngine() {
+int RemoveDatabaseEngine(bool (*mayLower)()) {
     HKEY key;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kEngineKey, 0, REGISTRY_ACCESS, &key) != ERROR_SUCCESS)
         return 0;  // the engine is not registered: nothing to do
@@ -80,7 +80,8 @@ int RemoveDatabaseEngine() {
     int32_t count = -1;
     if (RegQueryValueExA(key, kUseCount, nullptr, &type, data, &size) == ERROR_SUCCESS)
         count = UseCountFromValue(type, data, size);
-    if (count > 1) WriteUseCount(key, count - 1);  // the engine stays for its other users
+    // The engine stays for its other users.
+    if (count > 1 && (!mayLower || mayLower())) WriteUseCount(key, count - 1);
     RegCloseKey(key);
     if (count != 1) return 0;  // other users, or no count we can read: the engine stays
     if (!ServerStoppedOrIgnored()) return 1;

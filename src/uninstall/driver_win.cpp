@@ -168,11 +168,22 @@ bool DeleteServices() {
     return true;
 }
 
+// The engine's use count is noted with the shared counters before it is lowered, under a name no
+// file has: a run started again after a stop does not lower it a second time.
+constexpr char kEngineUseCount[] = "HKEY_LOCAL_MACHINE\\Software\\Borland\\Database Engine\\UseCount";
+
+bool MayLowerEngineCount() {
+    if (NoteLowered(kEngineUseCount, SHARED_FILE_KEEP)) return true;
+    runState.recordLeftUndone = 1;  // not noted: not lowered, and the log stays for a later run
+    return false;
+}
+
 // Abort at the database server prompt ends the whole uninstall before anything else changes.
 bool RemoveSubSystem() {
     if (!subSystem.name || !IsChosen(driver.rules, subSystem.selected)) return true;
     ShowText(SLOT_SUBSYSTEM, subSystem.name);
-    if (RemoveDatabaseEngine() != 1) return true;
+    if (LoweredBefore(kEngineUseCount)) return true;  // an earlier run on this log lowered it
+    if (RemoveDatabaseEngine(MayLowerEngineCount) != 1) return true;
     runState.recordLeftUndone = 1;  // nothing of the log was undone: it stays as it is
     return false;
 }

@@ -521,3 +521,40 @@ TEST(UninstallDriver, FolderThatHeldTheLogGoesAfterIt) {
         EXPECT_FALSE(Exists(folder.Path("APP"))) << "tree " << tree;
     }
 }
+
+// The database engine's use count is lowered in its own phase, which a Cancel does not stop: a run
+// cancelled after it and started again must not lower it a second time, or the engine's
+// registration would go while another product still uses it.
+TEST(UninstallDriver, EngineUseCountIsLoweredOncePerLog) {
+    constexpr char kEngineKey[] = "Software\\Borland\\Database Engine";
+    TestFolder folder("DriverEngine");
+    ASSERT_TRUE(folder.Write("INSTALL.LOG", "***  one\r\nTitle: T\r\n"));
+    HKEY key;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kEngineKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExA(key, "UseCount", 0, REG_SZ, reinterpret_cast<const BYTE *>("3"), 2), ERROR_SUCCESS);
+    auto useCount = [&] {
+        char text[16] = "";
+        DWORD size = sizeof text;
+        RegQueryValueExA(key, "UseCount", nullptr, nullptr, reinterpret_cast<BYTE *>(text), &size);
+        return std::string(text);
+    };
+    for (bool cancelled : {true, false}) {
+        DriverRun run(METHOD_AUTOMATIC, 0, 1);
+        runState.cancelled = cancelled ? 1 : 0;
+        subSystem.name = static_cast<char *>(malloc(8));
+        CopyText(subSystem.name, 8, "BDE");
+        PerformUninstall(folder.Path("INSTALL.LOG").c_str());
+        EXPECT_EQ(useCount(), "2") << (cancelled ? "the cancelled run" : "the run started again");
+        EXPECT_EQ(Exists(folder.Path("INSTALL.LOG")), cancelled);
+    }
+    RegCloseKey(key);
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, kEngineKey);
+    HKEY parent;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Borland", 0, KEY_READ, &parent) != ERROR_SUCCESS) return;
+    DWORD subkeys = 1, values = 1;
+    RegQueryInfoKeyA(parent, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr, nullptr, nullptr,
+                     nullptr);
+    RegCloseKey(parent);
+    if (subkeys == 0 && values == 0) RegDeleteKeyA(HKEY_LOCAL_MACHINE, "Software\\Borland");
+}
