@@ -371,6 +371,7 @@ Listing ListMachine(const MachineScope &scope) {
     iniFiles.push_back(windows + "SYSTEM.INI");
     iniFiles.push_back(windows + "WININIT.INI");
     for (const std::string &folder : scope.folders) ListFolder(folder, iniFiles, out);
+    for (const std::string &file : scope.files) out[FileAt(file)] = PathExists(file) ? FileEntry(file) : kAbsent;
     for (const std::string &ini : iniFiles) ListIni(ini, out);
     for (const auto &key : scope.regKeys) ListKey(key.first, key.second, RegKeyAt(key.first, key.second), out);
     ListShared(scope.sharedFiles, out);

@@ -4,6 +4,7 @@
 //   MachineScope scope;
 //   scope.folders = {SandboxFolder(box)};                    the tree: every folder, and every file
 //                                                           with its size and a digest of its bytes
+//   scope.files = {SystemDirectory() + "\\KUDRVSYS.DLL"};      a file outside them (or "absent")
 //   scope.iniFiles = {box.Path("SHARED.INI")};               every section and entry (instead of its digest)
 //   scope.regKeys = {{HKEY_CURRENT_USER, "Software\\KorvelTest"}};  every subkey and value
 //   scope.sharedFiles = {box.Path("APP\\LIB.DLL")};          listed as absent when they have no counter
@@ -36,6 +37,7 @@ namespace e2e {
 
 struct MachineScope {
     std::vector<std::string> folders;                    // Windows paths, without a trailing backslash
+    std::vector<std::string> files;                      // single files outside those folders
     std::vector<std::string> iniFiles;
     std::vector<std::pair<HKEY, std::string>> regKeys;   // a root and a key below it
     std::vector<std::string> sharedFiles;                // value names in SharedDLLs

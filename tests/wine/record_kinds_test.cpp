@@ -18,17 +18,6 @@ using namespace e2e;
 namespace {
 
 constexpr char kTitle[] = "Korvel Record Kinds Installation";
-constexpr char kSelfRegKey[] = "Software\\kutest-selfreg";
-
-std::string SystemDirectory() {
-    char directory[MAX_PATH];
-    UINT n = GetSystemDirectoryA(directory, sizeof directory);
-    return std::string(directory, n < sizeof directory ? n : 0);
-}
-
-// The calls the self-registering fixtures recorded.
-std::string SelfRegCalls() { return RegText(HKEY_CURRENT_USER, kSelfRegKey, "Calls"); }
-
 // One case's product: its sandbox, its log, and the system file and counters it made, which go at
 // scope end.
 struct Kit {
