@@ -80,8 +80,11 @@ void ListIni(const std::string &path, Listing &out) {
             continue;
         }
         size_t equals = line.find('=');
-        if (equals == std::string::npos) out["ini " + path + " " + section + " " + line] = "";
-        else out["ini " + path + " " + section + " " + Trimmed(line.substr(0, equals))] = Trimmed(line.substr(equals + 1));
+        std::string key = Trimmed(line.substr(0, equals));
+        std::string name = "ini " + path + " " + section + " " + key;
+        // A key repeated in its section (SYSTEM.INI's device= lines) is listed once per line.
+        for (int n = 2; out.count(name); n++) name = "ini " + path + " " + section + " " + key + " #" + std::to_string(n);
+        out[name] = equals == std::string::npos ? "" : Trimmed(line.substr(equals + 1));
     }
 }
 

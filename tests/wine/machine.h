@@ -20,7 +20,7 @@
 //
 // Each item is a name ("file PATH", "folder PATH", "ini PATH", "ini PATH [Section]",
 // "ini PATH [Section] key", "reg HKCU\\Key", "reg HKCU\\Key : value", "shared PATH", "service NAME")
-// and what it holds; something the scope names that is not there is listed as "absent", so that its
+// and what it holds (a key repeated in a section is "key #2" from its second line on); something the scope names that is not there is listed as "absent", so that its
 // coming is a change too.
 #pragma once
 #include <gtest/gtest.h>
