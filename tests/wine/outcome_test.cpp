@@ -113,6 +113,8 @@ TEST(Outcome, EachEndHasItsExitCode) {
         if (c.productGone) expected.push_back(Gone(FileAt(product.A())));
         if (c.bGone) expected.push_back(Gone(FileAt(product.B())));
         if (c.logGone) expected.push_back(Gone(FileAt(product.install.LogPath())));
+        // The log's folder goes with the last of the product's files in it.
+        if (c.productGone && c.bGone && c.logGone) expected.push_back(Gone(FolderAt(box.Path("APP"))));
         EXPECT_TRUE(machine.OnlyChanged(expected));
     }
 }
@@ -158,7 +160,7 @@ TEST(Outcome, RelativeLogPathIsTheProductsOwn) {
         // A rollback keeps the first installation and cuts the log back; an uninstall takes both.
         std::vector<ExpectedChange> expected = {Gone(FileAt(product.B()))};
         if (c.rollback) expected.push_back(ChangedTo(FileAt(product.install.LogPath()), FileHolding(firstSection)));
-        else expected.insert(expected.end(), {Gone(FileAt(product.A())), Gone(FileAt(product.install.LogPath()))});
+        else expected.push_back(GoneTree(FolderAt(box.Path("APP"))));  // the log's folder goes with the last file
         EXPECT_TRUE(OnlyChanged(before, after, expected));
     }
 }

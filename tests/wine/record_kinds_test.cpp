@@ -56,6 +56,8 @@ struct Kit {
         return scope;
     }
     ExpectedChange LogGone() const { return Gone(FileAt(install.LogPath())); }
+    // The log went, and the product's folder with it once nothing is left in it.
+    ExpectedChange FolderGone() const { return GoneTree(FolderAt(At("APP"))); }
 };
 
 struct KindCase {
@@ -73,7 +75,7 @@ const KindCase kKindCases[] = {
          return kit.Place(KU_RECORD_RUN_FILE, kit.At("RUN.EXE"));
      },
      [](const Kit &kit) { EXPECT_TRUE(ContainsNoCase(kit.Ran(), " program")) << "ran: " << kit.Ran(); },
-     [](const Kit &kit) { return std::vector<ExpectedChange>{New(FileAt(kit.At("RAN.TXT"))), kit.LogGone()}; }},
+     [](const Kit &kit) { return std::vector<ExpectedChange>{New(FileAt(kit.At("RAN.TXT"))), kit.FolderGone()}; }},
     {"Execute Path: a program whose path holds a blank runs, not the one named by the part before it",
      [](Kit &kit) {
          kit.install.Execute(kit.At("MY TOOLS\\RUN.EXE") + " " + kit.At("RAN.TXT") + " blank", "");
@@ -84,14 +86,14 @@ const KindCase kKindCases[] = {
          EXPECT_TRUE(ContainsNoCase(kit.Ran(), " blank")) << "ran: " << kit.Ran();
          EXPECT_EQ(SelfRegCalls(), "") << "the program named by the part before the blank ran";
      },
-     [](const Kit &kit) { return std::vector<ExpectedChange>{New(FileAt(kit.At("RAN.TXT"))), kit.LogGone()}; }},
+     [](const Kit &kit) { return std::vector<ExpectedChange>{New(FileAt(kit.At("RAN.TXT"))), kit.FolderGone()}; }},
     {"Shell Link: the shortcut is removed",
      [](Kit &kit) {
          kit.install.Line("Shell Link: " + kit.At("APP\\KORVEL.LNK"));
          return WriteTextFile(kit.At("APP\\KORVEL.LNK"), "link");
      },
      [](const Kit &kit) { EXPECT_FALSE(PathExists(kit.At("APP\\KORVEL.LNK"))); },
-     [](const Kit &kit) { return std::vector<ExpectedChange>{Gone(FileAt(kit.At("APP\\KORVEL.LNK"))), kit.LogGone()}; }},
+     [](const Kit &kit) { return std::vector<ExpectedChange>{Gone(FileAt(kit.At("APP\\KORVEL.LNK"))), kit.FolderGone()}; }},
     {"File Overwrite: without a backup and uncounted, the file is kept and nothing is counted",
      [](Kit &kit) {
          kit.install.Line("File Overwrite: " + kit.At("APP\\OVER.DLL"));
@@ -118,7 +120,7 @@ const KindCase kKindCases[] = {
          return kit.install.CopyFile(kit.At("APP\\IGNORED.DLL"), "ignored") && kit.Counted(kit.At("APP\\IGNORED.DLL"), 3);
      },
      [](const Kit &kit) { EXPECT_EQ(SharedCounters::Count(kit.At("APP\\IGNORED.DLL")), 3); },
-     [](const Kit &kit) { return std::vector<ExpectedChange>{Gone(FileAt(kit.At("APP\\IGNORED.DLL"))), kit.LogGone()}; }},
+     [](const Kit &kit) { return std::vector<ExpectedChange>{Gone(FileAt(kit.At("APP\\IGNORED.DLL"))), kit.FolderGone()}; }},
     {"without the marker the same counter is lowered",
      [](Kit &kit) {
          return kit.install.CopyFile(kit.At("APP\\COUNTED.DLL"), "counted") && kit.Counted(kit.At("APP\\COUNTED.DLL"), 3);
@@ -137,11 +139,11 @@ const KindCase kKindCases[] = {
          return kit.install.CopyFile(kit.systemFile, "system");
      },
      [](const Kit &kit) { EXPECT_FALSE(PathExists(kit.systemFile)); },
-     [](const Kit &kit) { return std::vector<ExpectedChange>{Gone(FileAt(kit.systemFile)), kit.LogGone()}; }},
+     [](const Kit &kit) { return std::vector<ExpectedChange>{Gone(FileAt(kit.systemFile)), kit.FolderGone()}; }},
     {"without the marker the same system file stays",
      [](Kit &kit) { return kit.install.CopyFile(kit.systemFile, "system"); },
      [](const Kit &kit) { EXPECT_EQ(ReadTextFile(kit.systemFile), "system"); },
-     [](const Kit &kit) { return std::vector<ExpectedChange>{kit.LogGone()}; }},
+     [](const Kit &kit) { return std::vector<ExpectedChange>{kit.FolderGone()}; }},
 };
 
 }  // namespace
@@ -196,7 +198,7 @@ TEST(RecordKinds, AddDeviceCommentsOutTheDeviceLine) {
         Gone(IniEntryAt(systemIni, "386Enh", "device #2")),
         New(IniEntryAt(systemIni, "386Enh", ";device"), device),
         Gone(FileAt(device)),
-        kit.LogGone(),
+        kit.FolderGone(),
     }));
 }
 

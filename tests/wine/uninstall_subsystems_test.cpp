@@ -116,7 +116,7 @@ TEST(UninstallSubsystems, ServicesAreStoppedAndDeleted) {
     EXPECT_TRUE(machine.OnlyChanged({
         Gone(ServiceAt("kutest-service")),
         New(FileAt(box.Path("STOPPED.TXT")), FileHolding("stopped")),
-        Gone(FileAt(install.LogPath())),
+        GoneTree(FolderAt(box.Path("APP"))),  // the log, and its folder with it
     }));
 }
 
@@ -143,7 +143,7 @@ TEST(UninstallSubsystems, IconsAndTheirEmptiedGroupGo) {
     UninstallRun run;
     ASSERT_TRUE(run.Start(box, "/S " + install.LogPath()));
     ASSERT_TRUE(run.Exits());
-    EXPECT_TRUE(machine.OnlyChanged({New(FileAt(box.Path("DDE.TXT"))), Gone(FileAt(install.LogPath()))}));
+    EXPECT_TRUE(machine.OnlyChanged({New(FileAt(box.Path("DDE.TXT"))), GoneTree(FolderAt(box.Path("APP")))}));
     EXPECT_EQ(ReadTextFile(box.Path("DDE.TXT")),
               "[ShowGroup(Korvel Test,2)]\r\n[ShowGroup(Korvel Test,1)]\r\n[DeleteItem(Korvel App)]\r\n"
               "[ShowGroup(Korvel Test,2)]\r\n[ShowGroup(Korvel Test,1)]\r\n[DeleteItem(Read Me)]\r\n"
@@ -198,7 +198,7 @@ TEST(UninstallSubsystems, SelfRegisteredLibraryIsUnregisteredAndItsFolderRemoved
     ASSERT_TRUE(run.Exits());
     EXPECT_TRUE(machine.OnlyChanged({
         GoneTree(FolderAt(box.Path("APP\\COMPONENT"))),
-        Gone(FileAt(install.LogPath())),
+        GoneTree(FolderAt(box.Path("APP"))),  // the log, and its folder with it
         NewTree(RegKeyAt(HKEY_CURRENT_USER, kSelfRegKey)),
     }));
     std::string calls = SelfRegCalls();

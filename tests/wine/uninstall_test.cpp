@@ -288,7 +288,9 @@ struct Upgrade {
     // the upgrade left it until the restart; the listing says how the staged replacement is kept.
     std::vector<ExpectedChange> RolledBack() const {
         return {
-            ChangedTo(FileAt(p.At("APP\\FREE.DLL")), FileHolding("free 1")),  // the backup put back
+            ChangedTo(FileAt(p.At("APP\\FREE.DLL")), FileHolding("free 1")),  // the backup put back, and gone
+            Gone(FileAt(p.At("BAK\\FREE.DLL"))),
+            Gone(FileAt(p.At("BAK\\BUSY.DLL"))),  // a whole copy of it waits beside the file in use
             Gone(FileAt(p.At("APP\\NEW.DLL"))),
             GoneTree(FolderAt(p.At("APP\\NEWDIR"))),
             GoneTree(RegKeyAt(HKEY_CURRENT_USER, p.regKey + "\\Second")),
@@ -348,7 +350,9 @@ TEST(Uninstall, RollbackUndoesOnlyTheLastInstallation) {
         Upgrade upgrade(product);
         ASSERT_TRUE(upgrade.InstallBoth());
         WineAppSettings app("KUNINST.EXE");
-        if (c.version[0]) ASSERT_TRUE(app.Version(c.version));
+        if (c.version[0]) {
+            ASSERT_TRUE(app.Version(c.version));
+        }
         helpers::FileHolder holder;
         ASSERT_TRUE(holder.Hold(Fixture(KU_HOLD_FILE), product.At("APP\\BUSY.DLL")));
         PendingOperationsGuard pending;  // the replacement must not reach a later restart
@@ -371,7 +375,10 @@ TEST(Uninstall, RollbackUndoesOnlyTheLastInstallation) {
         const std::string staged = c.staged(product.At("APP\\BUSY.DLL"), wininitAfter);
         ASSERT_FALSE(staged.empty()) << "no replacement of BUSY.DLL waits for the restart";
         EXPECT_EQ(ReadTextFile(staged), "busy 1") << "the replacement waiting for the restart is not the backup";
+        char stagedLong[MAX_PATH] = "";
+        GetLongPathNameA(staged.c_str(), stagedLong, sizeof stagedLong);
         std::vector<ExpectedChange> expected = upgrade.RolledBack();
+        expected.push_back(New(FileAt(stagedLong), FileHolding("busy 1")));
         if (c.staged == StagedByWininit) {
             if (wininitBefore.empty()) expected.push_back(New(IniAt(wininit)));
             expected.push_back(NewTree(IniAt(wininit) + " [rename]"));
