@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "driver.h"
+#include "machine.h"
 #include "product.h"
 
 using namespace e2e;
@@ -109,8 +110,20 @@ struct PreviewProduct {
     }
     std::string At(const std::string &relative) const { return box.Path(relative); }
 
+    // The sandbox with the product's folder and its neighbours, the shared INI file entry by entry,
+    // the test's registry key and the shared file's counter.
+    MachineScope Scope() const {
+        MachineScope scope;
+        scope.folders = {SandboxFolder(box)};
+        scope.iniFiles = {At("SHARED.INI")};
+        scope.regKeys = {{HKEY_CURRENT_USER, regKey}};
+        scope.sharedFiles = {At("APP\\SHARED.DLL")};
+        return scope;
+    }
+
     bool First() {
-        return box.MakeDir("APP") && WriteTextFile(At("SHARED.INI"), "[Shared]\r\nOwner=Nobody\r\n") &&
+        return box.MakeDir("APP") &&
+               WriteTextFile(At("SHARED.INI"), "[Shared]\r\nOwner=Nobody\r\nOther=user's\r\n[Mine]\r\nKeep=user's\r\n") &&
                WriteTextFile(At("APP\\NOTES.TXT"), "the user's") && WriteTextFile(At("APP\\OLD.DLL"), "user's old") &&
                SetRegText(HKEY_CURRENT_USER, regKey + "\\Shared", "Owner", "Nobody") &&
                install.MakeDir(At("APP")) && install.CopyFile(At("APP\\APP.EXE"), "program") &&
@@ -189,7 +202,7 @@ struct Previewed {
 };
 
 Previewed PreviewAndCheckNothingChanged(const std::string &option, const PreviewProduct &p) {
-    std::string logBefore = ReadTextFile(p.install.LogPath());
+    MachineWatch machine(p.Scope());
     DWORD code = 1;
     Previewed previewed;
     previewed.text = RunKuninstLog("preview " + option + " \"" + p.install.LogPath() + "\"", &code);
@@ -201,9 +214,7 @@ Previewed PreviewAndCheckNothingChanged(const std::string &option, const Preview
         std::string backup = s.item.substr(from + 6);
         previewed.backups[backup] = ReadTextFile(backup);
     }
-    EXPECT_EQ(ReadTextFile(p.install.LogPath()), logBefore) << "the preview changed the log";
-    EXPECT_TRUE(PathExists(p.At("APP\\APP.EXE"))) << "the preview removed a file";
-    EXPECT_EQ(SharedCounters::Count(p.At("APP\\SHARED.DLL")), 3) << "the preview lowered a counter";
+    EXPECT_TRUE(machine.OnlyChanged({})) << "the preview changed the machine";
     return previewed;
 }
 
