@@ -124,14 +124,15 @@ std::string ValueEntry(DWORD type, const std::string &data) {
     return hex;
 }
 
-void ListValues(HKEY key, const std::string &name, Listing &out) {
+// Every value of the key, each named prefix + its name.
+void ListValues(HKEY key, const std::string &prefix, Listing &out) {
     for (DWORD index = 0;; index++) {
         char valueName[16384];
         DWORD nameLength = sizeof valueName;
         BYTE data[8192];
         DWORD size = sizeof data, type = REG_NONE;
         if (RegEnumValueA(key, index, valueName, &nameLength, nullptr, &type, data, &size) != ERROR_SUCCESS) break;
-        out[name + " : " + valueName] = ValueEntry(type, std::string(reinterpret_cast<char *>(data), size));
+        out[prefix + valueName] = ValueEntry(type, std::string(reinterpret_cast<char *>(data), size));
     }
 }
 
@@ -142,7 +143,7 @@ void ListKey(HKEY root, const std::string &key, const std::string &name, Listing
         return;
     }
     out[name] = "";
-    ListValues(handle, name, out);
+    ListValues(handle, name + " : ", out);
     std::vector<std::string> subkeys;
     char sub[256];
     for (DWORD index = 0;; index++) {
@@ -159,14 +160,7 @@ void ListShared(const std::vector<std::string> &named, Listing &out) {
     for (const std::string &path : named) out[SharedAt(path)] = kAbsent;
     HKEY key;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSharedDlls, 0, KEY_READ, &key) != ERROR_SUCCESS) return;  // no counters at all
-    for (DWORD index = 0;; index++) {
-        char path[1024];
-        DWORD length = sizeof path;
-        BYTE data[256];
-        DWORD size = sizeof data, type = REG_NONE;
-        if (RegEnumValueA(key, index, path, &length, nullptr, &type, data, &size) != ERROR_SUCCESS) break;
-        out[SharedAt(path)] = ValueEntry(type, std::string(reinterpret_cast<char *>(data), size));
-    }
+    ListValues(key, SharedAt(""), out);
     RegCloseKey(key);
 }
 
