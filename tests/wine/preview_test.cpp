@@ -241,6 +241,8 @@ TEST(Preview, AutomaticSaysWhatTheSilentUninstallDoes) {
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
 
     Previewed previewed = PreviewAndCheckNothingChanged("--automatic", product);
+    ASSERT_FALSE(box.AddProgram().empty());
+    MachineWatch machine(product.Scope());
     std::map<std::string, std::string> items = ByItem(previewed.said);
     SCOPED_TRACE(previewed.text);
     EXPECT_EQ(items[product.At("APP\\APP.EXE")], "remove file");
@@ -253,6 +255,19 @@ TEST(Preview, AutomaticSaysWhatTheSilentUninstallDoes) {
 
     RunSilent(box, "/S " + product.install.LogPath());
     ExpectMachineAsSaid(previewed.said, product, previewed.backups);
+    // What the preview said, and nothing else: the file in use, the file installed over the user's
+    // and the shared file stay, and so do the user's files.
+    EXPECT_TRUE(machine.OnlyChanged({
+        Gone(FileAt(product.At("APP\\APP.EXE"))),
+        GoneTree(FolderAt(product.At("APP\\TREE"))),
+        Gone(FileAt(product.At("APP\\APP.INI"))),
+        Gone(FileAt(product.install.LogPath())),
+        ChangedTo(SharedAt(product.At("APP\\SHARED.DLL")), RegDwordHolding(2)),
+        ChangedTo(IniEntryAt(product.At("SHARED.INI"), "Shared", "Owner"), "Nobody"),
+        GoneTree(RegKeyAt(HKEY_CURRENT_USER, product.regKey + "\\App")),
+        ChangedTo(RegValueAt(HKEY_CURRENT_USER, product.regKey + "\\Shared", "Owner"), RegTextHolding("Nobody")),
+        GoneTree(RegKeyAt(HKEY_CURRENT_USER, product.regKey + "\\Tree")),
+    }));
     CloseHandle(held);
     EXPECT_EQ(SharedCounters::Count(product.At("APP\\SHARED.DLL")), 2);
     EXPECT_EQ(ReadTextFile(product.At("APP\\NOTES.TXT")), "the user's");
@@ -261,9 +276,13 @@ TEST(Preview, AutomaticSaysWhatTheSilentUninstallDoes) {
 TEST(Preview, RollbackSaysWhatTheSilentRollbackDoes) {
     Sandbox box;
     PreviewProduct product(box, "Rollback");
-    ASSERT_TRUE(product.First() && product.Upgrade() && product.install.Save());
+    ASSERT_TRUE(product.First() && product.install.Save());
+    const std::string firstSection = ReadTextFile(product.install.LogPath());
+    ASSERT_TRUE(product.Upgrade() && product.install.Save());
 
     Previewed previewed = PreviewAndCheckNothingChanged("--rollback", product);
+    ASSERT_FALSE(box.AddProgram().empty());
+    MachineWatch machine(product.Scope());
     std::map<std::string, std::string> items = ByItem(previewed.said);
     SCOPED_TRACE(previewed.text);
     EXPECT_EQ(items[product.At("APP\\APP.EXE") + " from " + product.At("APP\\APP.BAK")], "restore file");
@@ -273,8 +292,15 @@ TEST(Preview, RollbackSaysWhatTheSilentRollbackDoes) {
 
     RunSilent(box, "/S /R " + product.install.LogPath());
     ExpectMachineAsSaid(previewed.said, product, previewed.backups);
-    EXPECT_EQ(ReadTextFile(product.At("APP\\APP.EXE")), "program");
-    EXPECT_EQ(RegText(HKEY_CURRENT_USER, product.regKey + "\\Shared", "Owner"), "App");
+    // Only the upgrade undone: the program put back from its backup, the new file gone, the value
+    // as the first installation left it, the log cut back to it.
+    EXPECT_TRUE(machine.OnlyChanged({
+        ChangedTo(FileAt(product.At("APP\\APP.EXE")), FileHolding("program")),
+        Gone(FileAt(product.At("APP\\APP.BAK"))),
+        Gone(FileAt(product.At("APP\\NEW.DLL"))),
+        ChangedTo(RegValueAt(HKEY_CURRENT_USER, product.regKey + "\\Shared", "Owner"), RegTextHolding("App")),
+        ChangedTo(FileAt(product.install.LogPath()), FileHolding(firstSection)),
+    }));
 }
 
 // A rollback run again after one that could not cut its log: the program, whose backup is gone, was
