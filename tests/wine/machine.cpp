@@ -201,29 +201,40 @@ std::string ServiceEntry(SC_HANDLE manager, const std::string &name, bool withSt
                 (config->lpBinaryPathName ? config->lpBinaryPathName : "");
     else entry = "config error " + std::to_string(GetLastError());
     SERVICE_STATUS status{};
-    if (withState) entry = (QueryServiceStatus(service, &status) ? StateName(status.dwCurrentState) : "state ?") + (", " + entry);
+    if (withState) {
+        std::string state = QueryServiceStatus(service, &status) ? StateName(status.dwCurrentState) : "state ?";
+        entry = state + ", " + entry;
+    }
     CloseServiceHandle(service);
     return entry;
 }
 
 // Every service of the machine by its configuration (the system's own start and stop as Wine needs
-// them, so their state is no part of it), and the scope's services with their state too.
+// them, so their state is no part of it), and the scope's services with their state too. A listing
+// that cannot see the services fails the test: it would pass over every change of theirs.
 void ListServices(const std::vector<std::string> &named, Listing &out) {
     SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT | SC_MANAGER_ENUMERATE_SERVICE);
     if (!manager) {
-        out["service manager"] = "cannot be opened: error " + std::to_string(GetLastError());
+        ADD_FAILURE() << "the service manager cannot be opened: error " << GetLastError();
         return;
     }
     std::vector<BYTE> buffer(64 * 1024);
-    DWORD needed = 0, count = 0, resume = 0;
-    if (EnumServicesStatusA(manager, SERVICE_TYPE_ALL, SERVICE_STATE_ALL,
-                            reinterpret_cast<ENUM_SERVICE_STATUSA *>(buffer.data()), static_cast<DWORD>(buffer.size()),
-                            &needed, &count, &resume)) {
+    DWORD resume = 0;
+    // Each call goes on where the last stopped; a machine has a few dozen services, not thousands.
+    for (int batch = 0; batch < 100; batch++) {
+        DWORD needed = 0, count = 0;
+        BOOL all = EnumServicesStatusA(manager, SERVICE_TYPE_ALL, SERVICE_STATE_ALL,
+                                       reinterpret_cast<ENUM_SERVICE_STATUSA *>(buffer.data()),
+                                       static_cast<DWORD>(buffer.size()), &needed, &count, &resume);
+        DWORD error = all ? ERROR_SUCCESS : GetLastError();
+        if (!all && error != ERROR_MORE_DATA) {
+            ADD_FAILURE() << "the services cannot be listed: error " << error;
+            break;
+        }
         auto *found = reinterpret_cast<ENUM_SERVICE_STATUSA *>(buffer.data());
         for (DWORD i = 0; i < count; i++)
             out[ServiceAt(found[i].lpServiceName)] = ServiceEntry(manager, found[i].lpServiceName, false);
-    } else {
-        out["service manager"] = "cannot list: error " + std::to_string(GetLastError());
+        if (all) break;
     }
     for (const std::string &name : named) out[ServiceAt(name)] = ServiceEntry(manager, name, true);
     CloseServiceHandle(manager);

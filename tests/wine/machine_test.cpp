@@ -99,3 +99,18 @@ TEST(MachineListing, OnlyChangedNamesEveryDifference) {
             EXPECT_NE(std::string(result.message()).find(name), std::string::npos) << result.message();
     }
 }
+
+// Whatever the scope, a listing holds the system's own services, the Windows folder's SYSTEM.INI and
+// WININIT.INI, and a file the scope names that is not there as absent.
+TEST(MachineListing, ListsWhatEveryRunMayTouch) {
+    MachineScope scope;
+    scope.files = {"C:\\kutest-no-such-file.dll"};
+    Listing listed = ListMachine(scope);
+    int services = 0;
+    for (const auto &item : listed) services += item.first.rfind("service ", 0) == 0;
+    EXPECT_GT(services, 0) << "no service listed";
+    EXPECT_EQ(listed.count(ServiceAt("RpcSs")), 1u) << "Wine's own RPC service";
+    EXPECT_EQ(listed.count(IniAt(WindowsDirectory() + "SYSTEM.INI")), 1u);
+    EXPECT_EQ(listed.count(IniAt(WindowsDirectory() + "WININIT.INI")), 1u);
+    EXPECT_EQ(listed[FileAt("C:\\kutest-no-such-file.dll")], "absent");
+}
