@@ -58,8 +58,9 @@
 //
 // Installed products (product.h): ProductInstall makes a product's changes and writes its
 // INSTALL.LOG as an installer does; RegText, IniText, RemoveRegTree look at the machine afterwards.
-// Machine listings (machine.h): ListMachine(scope) lists folders, INI files, registry keys and
-// SharedDLLs counters item by item; Changes(before, after) names what a run changed.
+// Machine listings (machine.h): ListMachine(scope) lists folders, files, INI files, registry keys,
+// SharedDLLs counters, services, SYSTEM.INI and WININIT.INI item by item; MachineWatch and
+// OnlyChanged check that a run made exactly the changes a test states (Gone, New, ChangedTo).
 //
 // Pictures
 //   Picture shot = CaptureScreen();  or CaptureWindow(hwnd) (that window's rectangle of the screen)

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "driver.h"
+#include "machine.h"
 #include "product.h"
 
 using namespace e2e;
@@ -62,23 +63,21 @@ TEST(Guard, SharedPlacesNamedByALogStay) {
     install.Line("RegDB Tree: Software");
     install.Line("RegDB Root: 1");
     ASSERT_TRUE(install.Save());
+    ASSERT_FALSE(box.AddProgram().empty());
+    // The shared places the log names, whole: Program Files with every vendor's folder in it, and
+    // HKEY_CURRENT_USER\Software with every key and value.
+    MachineScope scope;
+    scope.folders = {SandboxFolder(box), machine.programFiles};
+    scope.regKeys = {{HKEY_CURRENT_USER, "Software"}};
+    MachineWatch listing(scope);
 
     UninstallRun run;
     ASSERT_TRUE(run.Start(box, "/S " + install.LogPath()));
     ASSERT_TRUE(run.Exits());
-
-    // The product's own items are gone.
-    EXPECT_FALSE(PathExists(machine.In("KorvelGuardGizmo"))) << "the product's own folder";
-    EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, kOwnKey)) << "the product's own key";
-    bool present = true;
-    RegText(HKEY_CURRENT_USER, kRunOnce, "KorvelGuardGizmo", &present);
-    EXPECT_FALSE(present) << "the product's value in RunOnce";
-    EXPECT_FALSE(PathExists(install.LogPath()));
-    // The shared places and what other programs keep there are untouched.
-    EXPECT_TRUE(PathExists(machine.programFiles));
-    EXPECT_EQ(ReadTextFile(machine.In("KorvelGuardOther\\OTHER.DLL")), "another vendor's");
-    EXPECT_TRUE(PathExists(machine.In("KorvelGuardEmpty"))) << "another's empty folder in Program Files";
-    EXPECT_EQ(RegText(HKEY_CURRENT_USER, kOtherKey, "Keep"), "another vendor's");
-    EXPECT_TRUE(RegKeyExists(HKEY_CURRENT_USER, "Software\\Wine")) << "HKEY_CURRENT_USER\\Software emptied";
-    EXPECT_TRUE(RegKeyExists(HKEY_CURRENT_USER, kRunOnce)) << "the emptied RunOnce key is the system's";
+    EXPECT_TRUE(listing.OnlyChanged({
+        GoneTree(FolderAt(machine.In("KorvelGuardGizmo"))),
+        GoneTree(RegKeyAt(HKEY_CURRENT_USER, kOwnKey)),
+        Gone(RegValueAt(HKEY_CURRENT_USER, kRunOnce, "KorvelGuardGizmo")),
+        Gone(FileAt(install.LogPath())),
+    }));
 }

@@ -115,7 +115,7 @@ struct Product {
         Clear();
         DWORD count = 2;
         ProductInstall install(At("APP\\INSTALL.LOG"), "Korvel Interrupted Test Installation");
-        if (!WriteTextFile(At("SHARED.INI"), "[Shared]\r\nOwner=Nobody\r\nOther=user's\r\n") ||
+        if (!WriteTextFile(At("SHARED.INI"), "[Shared]\r\nOwner=Nobody\r\nOther=user's\r\n[Mine]\r\nKeep=user's\r\n") ||
             !SetRegText(HKEY_CURRENT_USER, regKey + "\\Shared", "Owner", "Nobody") ||
             !SetRegData(HKEY_LOCAL_MACHINE, kSharedDlls, kOtherShared, REG_DWORD,
                         std::string(reinterpret_cast<const char *>(&count), sizeof count)) ||

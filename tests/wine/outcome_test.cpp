@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "driver.h"
+#include "machine.h"
 #include "product.h"
 #include "shell/exitcode.h"
 #include "ui/dialog_ids.h"
@@ -38,6 +39,14 @@ Ended WatchUntilEnd(Process &process, DWORD ms = kWaitMs) {
 }
 
 std::string First(const std::vector<std::string> &shown) { return shown.empty() ? "" : shown.front(); }
+
+// The sandbox with the product's folder and its neighbours, and files outside it.
+MachineScope SandboxScope(const Sandbox &box, const std::vector<std::string> &files = {}) {
+    MachineScope scope;
+    scope.folders = {SandboxFolder(box)};
+    scope.files = files;
+    return scope;
+}
 
 // The product: one file before the log's end; with a NUL line, a second file after it that the
 // reader never reaches.
@@ -83,6 +92,8 @@ TEST(Outcome, EachEndHasItsExitCode) {
         OutcomeProduct product(box);
         ASSERT_TRUE(product.Install(c.nulLine));
         std::string log = c.log[0] ? box.Path(c.log) : product.install.LogPath();
+        ASSERT_FALSE(box.AddProgram().empty());
+        MachineWatch machine(SandboxScope(box));
         UninstallRun run;
         ASSERT_TRUE(run.Start(box, std::string(c.switches) + " " + log));
         if (c.cancel) {
@@ -98,9 +109,13 @@ TEST(Outcome, EachEndHasItsExitCode) {
         if (!c.cancel) {
             EXPECT_TRUE(end.shown.empty()) << "a silent run showed " << First(end.shown);
         }
-        EXPECT_EQ(!PathExists(product.A()), c.productGone);
-        EXPECT_EQ(!PathExists(product.B()), c.bGone);
-        EXPECT_EQ(!PathExists(product.install.LogPath()), c.logGone);
+        std::vector<ExpectedChange> expected;
+        if (c.productGone) expected.push_back(Gone(FileAt(product.A())));
+        if (c.bGone) expected.push_back(Gone(FileAt(product.B())));
+        if (c.logGone) expected.push_back(Gone(FileAt(product.install.LogPath())));
+        // The log's folder goes with the last of the product's files in it.
+        if (c.productGone && c.bGone && c.logGone) expected.push_back(Gone(FolderAt(box.Path("APP"))));
+        EXPECT_TRUE(machine.OnlyChanged(expected));
     }
 }
 
@@ -131,22 +146,22 @@ TEST(Outcome, RelativeLogPathIsTheProductsOwn) {
         ASSERT_TRUE(product.install.CopyFile(product.B(), "b") && product.install.Save());
         std::string exe = box.AddProgram();
         ASSERT_FALSE(exe.empty());
+        const MachineScope scope = SandboxScope(box, {rootLog});
+        const Listing before = ListMachine(scope);
         Process program;
         ASSERT_TRUE(program.Start(exe, std::string(c.switches) + " INSTALL.LOG", box.Path("APP")));
         Ended end = WatchUntilEnd(program);
+        const Listing after = ListMachine(scope);
         std::string rootAfter = ReadTextFile(rootLog);
         DeleteFileA(rootLog.c_str());
         ASSERT_TRUE(end.ended) << "still running; first window shown: " << First(end.shown);
         EXPECT_EQ(end.code, static_cast<DWORD>(EXIT_DONE));
         EXPECT_EQ(rootAfter, other) << "another product's log in the drive's root changed";
-        EXPECT_FALSE(PathExists(product.B()));
-        if (c.rollback) {
-            EXPECT_TRUE(PathExists(product.A())) << "the rollback undid the first installation";
-            EXPECT_EQ(ReadTextFile(product.install.LogPath()), firstSection) << "the log is not cut back";
-        } else {
-            EXPECT_FALSE(PathExists(product.A()));
-            EXPECT_FALSE(PathExists(product.install.LogPath())) << "the product's own log stays";
-        }
+        // A rollback keeps the first installation and cuts the log back; an uninstall takes both.
+        std::vector<ExpectedChange> expected = {Gone(FileAt(product.B()))};
+        if (c.rollback) expected.push_back(ChangedTo(FileAt(product.install.LogPath()), FileHolding(firstSection)));
+        else expected.push_back(GoneTree(FolderAt(box.Path("APP"))));  // the log's folder goes with the last file
+        EXPECT_TRUE(OnlyChanged(before, after, expected));
     }
 }
 
@@ -167,9 +182,10 @@ TEST(Outcome, OverLongLogPathIsRefused) {
         ProductInstall other(folder + "\\INSTALL.LOG", "Other Product Installation");
         ASSERT_EQ(other.LogPath().size(), 249u);
         ASSERT_TRUE(other.CopyFile(folder + "\\X.DLL", "x") && other.Save());
-        std::string logBefore = ReadTextFile(other.LogPath());
         std::string tail = c.switches + other.LogPath() + std::string(52, 'x');
         ASSERT_EQ(tail.size() - 6, 301u);
+        ASSERT_FALSE(box.AddProgram().empty());
+        MachineWatch machine(SandboxScope(box));
 
         UninstallRun run;
         ASSERT_TRUE(run.Start(box, tail));
@@ -185,7 +201,6 @@ TEST(Outcome, OverLongLogPathIsRefused) {
         if (c.silent) {
             EXPECT_TRUE(end.shown.empty()) << "a silent run showed " << First(end.shown);
         }
-        EXPECT_EQ(ReadTextFile(folder + "\\X.DLL"), "x") << "the other product's file went";
-        EXPECT_EQ(ReadTextFile(other.LogPath()), logBefore) << "the other product's log changed";
+        EXPECT_TRUE(machine.OnlyChanged({})) << "the other product's file and log stay as they were";
     }
 }

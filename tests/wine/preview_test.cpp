@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "driver.h"
+#include "machine.h"
 #include "product.h"
 
 using namespace e2e;
@@ -109,8 +110,20 @@ struct PreviewProduct {
     }
     std::string At(const std::string &relative) const { return box.Path(relative); }
 
+    // The sandbox with the product's folder and its neighbours, the shared INI file entry by entry,
+    // the test's registry key and the shared file's counter.
+    MachineScope Scope() const {
+        MachineScope scope;
+        scope.folders = {SandboxFolder(box)};
+        scope.iniFiles = {At("SHARED.INI")};
+        scope.regKeys = {{HKEY_CURRENT_USER, regKey}};
+        scope.sharedFiles = {At("APP\\SHARED.DLL")};
+        return scope;
+    }
+
     bool First() {
-        return box.MakeDir("APP") && WriteTextFile(At("SHARED.INI"), "[Shared]\r\nOwner=Nobody\r\n") &&
+        return box.MakeDir("APP") &&
+               WriteTextFile(At("SHARED.INI"), "[Shared]\r\nOwner=Nobody\r\nOther=user's\r\n[Mine]\r\nKeep=user's\r\n") &&
                WriteTextFile(At("APP\\NOTES.TXT"), "the user's") && WriteTextFile(At("APP\\OLD.DLL"), "user's old") &&
                SetRegText(HKEY_CURRENT_USER, regKey + "\\Shared", "Owner", "Nobody") &&
                install.MakeDir(At("APP")) && install.CopyFile(At("APP\\APP.EXE"), "program") &&
@@ -189,7 +202,7 @@ struct Previewed {
 };
 
 Previewed PreviewAndCheckNothingChanged(const std::string &option, const PreviewProduct &p) {
-    std::string logBefore = ReadTextFile(p.install.LogPath());
+    MachineWatch machine(p.Scope());
     DWORD code = 1;
     Previewed previewed;
     previewed.text = RunKuninstLog("preview " + option + " \"" + p.install.LogPath() + "\"", &code);
@@ -201,9 +214,7 @@ Previewed PreviewAndCheckNothingChanged(const std::string &option, const Preview
         std::string backup = s.item.substr(from + 6);
         previewed.backups[backup] = ReadTextFile(backup);
     }
-    EXPECT_EQ(ReadTextFile(p.install.LogPath()), logBefore) << "the preview changed the log";
-    EXPECT_TRUE(PathExists(p.At("APP\\APP.EXE"))) << "the preview removed a file";
-    EXPECT_EQ(SharedCounters::Count(p.At("APP\\SHARED.DLL")), 3) << "the preview lowered a counter";
+    EXPECT_TRUE(machine.OnlyChanged({})) << "the preview changed the machine";
     return previewed;
 }
 
@@ -230,6 +241,8 @@ TEST(Preview, AutomaticSaysWhatTheSilentUninstallDoes) {
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
 
     Previewed previewed = PreviewAndCheckNothingChanged("--automatic", product);
+    ASSERT_FALSE(box.AddProgram().empty());
+    MachineWatch machine(product.Scope());
     std::map<std::string, std::string> items = ByItem(previewed.said);
     SCOPED_TRACE(previewed.text);
     EXPECT_EQ(items[product.At("APP\\APP.EXE")], "remove file");
@@ -242,6 +255,19 @@ TEST(Preview, AutomaticSaysWhatTheSilentUninstallDoes) {
 
     RunSilent(box, "/S " + product.install.LogPath());
     ExpectMachineAsSaid(previewed.said, product, previewed.backups);
+    // What the preview said, and nothing else: the file in use, the file installed over the user's
+    // and the shared file stay, and so do the user's files.
+    EXPECT_TRUE(machine.OnlyChanged({
+        Gone(FileAt(product.At("APP\\APP.EXE"))),
+        GoneTree(FolderAt(product.At("APP\\TREE"))),
+        Gone(FileAt(product.At("APP\\APP.INI"))),
+        Gone(FileAt(product.install.LogPath())),
+        ChangedTo(SharedAt(product.At("APP\\SHARED.DLL")), RegDwordHolding(2)),
+        ChangedTo(IniEntryAt(product.At("SHARED.INI"), "Shared", "Owner"), "Nobody"),
+        GoneTree(RegKeyAt(HKEY_CURRENT_USER, product.regKey + "\\App")),
+        ChangedTo(RegValueAt(HKEY_CURRENT_USER, product.regKey + "\\Shared", "Owner"), RegTextHolding("Nobody")),
+        GoneTree(RegKeyAt(HKEY_CURRENT_USER, product.regKey + "\\Tree")),
+    }));
     CloseHandle(held);
     EXPECT_EQ(SharedCounters::Count(product.At("APP\\SHARED.DLL")), 2);
     EXPECT_EQ(ReadTextFile(product.At("APP\\NOTES.TXT")), "the user's");
@@ -250,9 +276,13 @@ TEST(Preview, AutomaticSaysWhatTheSilentUninstallDoes) {
 TEST(Preview, RollbackSaysWhatTheSilentRollbackDoes) {
     Sandbox box;
     PreviewProduct product(box, "Rollback");
-    ASSERT_TRUE(product.First() && product.Upgrade() && product.install.Save());
+    ASSERT_TRUE(product.First() && product.install.Save());
+    const std::string firstSection = ReadTextFile(product.install.LogPath());
+    ASSERT_TRUE(product.Upgrade() && product.install.Save());
 
     Previewed previewed = PreviewAndCheckNothingChanged("--rollback", product);
+    ASSERT_FALSE(box.AddProgram().empty());
+    MachineWatch machine(product.Scope());
     std::map<std::string, std::string> items = ByItem(previewed.said);
     SCOPED_TRACE(previewed.text);
     EXPECT_EQ(items[product.At("APP\\APP.EXE") + " from " + product.At("APP\\APP.BAK")], "restore file");
@@ -262,8 +292,15 @@ TEST(Preview, RollbackSaysWhatTheSilentRollbackDoes) {
 
     RunSilent(box, "/S /R " + product.install.LogPath());
     ExpectMachineAsSaid(previewed.said, product, previewed.backups);
-    EXPECT_EQ(ReadTextFile(product.At("APP\\APP.EXE")), "program");
-    EXPECT_EQ(RegText(HKEY_CURRENT_USER, product.regKey + "\\Shared", "Owner"), "App");
+    // Only the upgrade undone: the program put back from its backup, the new file gone, the value
+    // as the first installation left it, the log cut back to it.
+    EXPECT_TRUE(machine.OnlyChanged({
+        ChangedTo(FileAt(product.At("APP\\APP.EXE")), FileHolding("program")),
+        Gone(FileAt(product.At("APP\\APP.BAK"))),
+        Gone(FileAt(product.At("APP\\NEW.DLL"))),
+        ChangedTo(RegValueAt(HKEY_CURRENT_USER, product.regKey + "\\Shared", "Owner"), RegTextHolding("App")),
+        ChangedTo(FileAt(product.install.LogPath()), FileHolding(firstSection)),
+    }));
 }
 
 // A rollback run again after one that could not cut its log: the program, whose backup is gone, was

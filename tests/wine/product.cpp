@@ -219,6 +219,14 @@ std::string IniText(const std::string &path, const std::string &section, const s
     return value;
 }
 
+std::string SystemDirectory() {
+    char directory[MAX_PATH];
+    UINT n = GetSystemDirectoryA(directory, sizeof directory);
+    return std::string(directory, n < sizeof directory ? n : 0);
+}
+
+std::string SelfRegCalls() { return RegText(HKEY_CURRENT_USER, kSelfRegKey, "Calls"); }
+
 bool UninstallRun::Start(const Sandbox &box, const std::string &tail) {
     std::string exe = box.AddProgram();
     return !exe.empty() && process.Start(exe, tail, box.Dir());

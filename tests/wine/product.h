@@ -84,6 +84,11 @@ std::string RegData(HKEY root, const std::string &key, const std::string &name, 
 bool RegKeyExists(HKEY root, const std::string &key);
 bool RemoveRegTree(HKEY root, const std::string &key);
 std::string IniText(const std::string &path, const std::string &section, const std::string &key);
+std::string SystemDirectory();  // without a trailing backslash
+
+// Where the self-registering fixtures record their calls, and the calls recorded there.
+constexpr char kSelfRegKey[] = "Software\\kutest-selfreg";
+std::string SelfRegCalls();
 
 // SharedDLLs counters of one test: set before the run, read after it, removed at scope end.
 class SharedCounters {

@@ -3,9 +3,8 @@
 // runs on it, and the test looks at the machine afterwards.
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "driver.h"
+#include "machine.h"
 #include "product.h"
 #include "shell/exitcode.h"
 #include "ui/dialog_ids.h"
@@ -27,9 +26,10 @@ struct ScenarioProduct {
     }
     ~ScenarioProduct() { RemoveRegTree(HKEY_CURRENT_USER, regKey); }
 
-    // What an installation finds already there, and then changes.
+    // What an installation finds already there, and then changes: an entry of the shared INI file,
+    // beside another entry and another section that are not the product's.
     bool MachineBefore() {
-        return WriteTextFile(box.Path("SHARED.INI"), "[Shared]\r\nOwner=Nobody\r\n") &&
+        return WriteTextFile(box.Path("SHARED.INI"), "[Shared]\r\nOwner=Nobody\r\nOther=user's\r\n[Mine]\r\nKeep=user's\r\n") &&
                SetRegText(HKEY_CURRENT_USER, regKey + "\\Shared", "Owner", "Nobody");
     }
 
@@ -44,18 +44,14 @@ struct ScenarioProduct {
                install.Save();
     }
 
-    // Everything the installation touched, one line each, for comparing two moments.
-    std::string State() const {
-        std::ostringstream out;
-        for (const char *file : {"APP", "APP\\APP.EXE", "APP\\DATA", "APP\\DATA\\SAMPLE.DAT", "APP\\APP.INI"})
-            out << file << (PathExists(box.Path(file)) ? " present" : " absent") << "\n";
-        out << "APP.INI Colour=" << IniText(box.Path("APP\\APP.INI"), "Options", "Colour") << "\n";
-        out << "SHARED.INI Owner=" << IniText(box.Path("SHARED.INI"), "Shared", "Owner") << "\n";
-        bool present = false;
-        std::string version = RegText(HKEY_CURRENT_USER, regKey + "\\App", "Version", &present);
-        out << "App Version " << (present ? "= " + version : "absent") << "\n";
-        out << "Shared Owner = " << RegText(HKEY_CURRENT_USER, regKey + "\\Shared", "Owner") << "\n";
-        return out.str();
+    // The sandbox with the product's folder and its neighbours, the shared INI file entry by entry,
+    // and the test's registry key.
+    MachineScope Scope() const {
+        MachineScope scope;
+        scope.folders = {SandboxFolder(box)};
+        scope.iniFiles = {box.Path("SHARED.INI")};
+        scope.regKeys = {{HKEY_CURRENT_USER, regKey}};
+        return scope;
     }
 };
 
@@ -67,10 +63,9 @@ TEST(Scenario, CancelLeavesTheMachineAsInstalled) {
     ScenarioProduct product(box, "CancelLeavesTheMachineAsInstalled");
     ASSERT_TRUE(product.MachineBefore());
     ASSERT_TRUE(product.Install());
-    std::string installed = product.State();
-    std::string log = ReadTextFile(product.install.LogPath());
     std::string exe = box.AddProgram();
     ASSERT_FALSE(exe.empty());
+    MachineWatch machine(product.Scope());
 
     Process program;
     ASSERT_TRUE(program.Start(exe, product.install.LogPath(), box.Dir()));
@@ -84,6 +79,5 @@ TEST(Scenario, CancelLeavesTheMachineAsInstalled) {
     ASSERT_TRUE(program.WaitExit(kWaitMs, &code)) << "still running after the cancel was confirmed";
     EXPECT_EQ(code, static_cast<DWORD>(EXIT_CANCELLED));
 
-    EXPECT_EQ(product.State(), installed);
-    EXPECT_EQ(ReadTextFile(product.install.LogPath()), log) << "the log changed";
+    EXPECT_TRUE(machine.OnlyChanged({})) << "the product as installed, the log included";
 }

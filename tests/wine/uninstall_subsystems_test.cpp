@@ -9,6 +9,7 @@
 
 #include "driver.h"
 #include "helper_process.h"
+#include "machine.h"
 #include "product.h"
 #include "shell/exitcode.h"
 #include "ui/dialog_ids.h"
@@ -21,7 +22,22 @@ constexpr char kCaption[] = "Uninstall Korvel Driver Test";
 constexpr char kTitle[] = "Korvel Driver Test Installation";
 constexpr char kSharedCaption[] = "Remove Shared Component";
 
+constexpr char kEngineKey[] = "Software\\Borland\\Database Engine";
+
 std::string Fixture(const char *built) { return WindowsPath(built); }
+
+// The sandbox with the product's folder and its neighbours, the fixtures' records of calls, the
+// database engine's key, the named counters and services. A test lists it once the program is in the
+// sandbox (AddProgram), so that the copy is no change of the run's.
+MachineScope SandboxScope(const Sandbox &box, const std::vector<std::string> &sharedFiles = {},
+                          const std::vector<std::string> &services = {}) {
+    MachineScope scope;
+    scope.folders = {SandboxFolder(box)};
+    scope.regKeys = {{HKEY_CURRENT_USER, kSelfRegKey}, {HKEY_LOCAL_MACHINE, "Software\\Borland"}};
+    scope.sharedFiles = sharedFiles;
+    scope.services = services;
+    return scope;
+}
 
 // Services ----------------------------------------------------------------------------------------
 
@@ -49,15 +65,6 @@ public:
         return started;
     }
 
-    bool Exists() const {
-        SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT);
-        if (!manager) return false;
-        SC_HANDLE service = OpenServiceA(manager, name_.c_str(), SERVICE_QUERY_STATUS);
-        if (service) CloseServiceHandle(service);
-        CloseServiceHandle(manager);
-        return service != nullptr;
-    }
-
 private:
     static DWORD State(SC_HANDLE service) {
         SERVICE_STATUS status{};
@@ -77,12 +84,6 @@ private:
     std::string name_;
 };
 
-std::string SystemDirectory() {
-    char directory[MAX_PATH];
-    UINT n = GetSystemDirectoryA(directory, sizeof directory);
-    return std::string(directory, n < sizeof directory ? n : 0);
-}
-
 // The shared-file prompt of the run: waits for it, checks that it names the file, answers it.
 void AnswerSharedPrompt(const UninstallRun &run, const std::string &file, int button) {
     HWND prompt = WaitForWindow(run.process.Id(), "#32770", kSharedCaption);
@@ -92,10 +93,6 @@ void AnswerSharedPrompt(const UninstallRun &run, const std::string &file, int bu
     ASSERT_TRUE(PostClick(prompt, button));
     ASSERT_TRUE(WaitUntil([prompt] { return !IsWindow(prompt) || !IsShown(prompt); }));
 }
-
-// Self-registration records --------------------------------------------------------------------
-
-std::string SelfRegCalls() { return RegText(HKEY_CURRENT_USER, "Software\\kutest-selfreg", "Calls"); }
 
 }  // namespace
 
@@ -110,12 +107,17 @@ TEST(UninstallSubsystems, ServicesAreStoppedAndDeleted) {
     install.Service("kutest-service");
     install.Service("kutest-drv-never-created");
     ASSERT_TRUE(install.Save());
+    ASSERT_FALSE(box.AddProgram().empty());
+    MachineWatch machine(SandboxScope(box, {}, {"kutest-service", "kutest-drv-never-created"}));
     UninstallRun run;
     ASSERT_TRUE(run.Start(box, "/S " + install.LogPath()));
     ASSERT_TRUE(run.Exits());
-    EXPECT_FALSE(service.Exists());
     EXPECT_EQ(ReadTextFile(box.Path("STOPPED.TXT")), "stopped") << "deleted without being stopped";
-    EXPECT_FALSE(PathExists(install.LogPath()));
+    EXPECT_TRUE(machine.OnlyChanged({
+        Gone(ServiceAt("kutest-service")),
+        New(FileAt(box.Path("STOPPED.TXT")), FileHolding("stopped")),
+        GoneTree(FolderAt(box.Path("APP"))),  // the log, and its folder with it
+    }));
 }
 
 // Icons: removed through Program Manager's DDE commands, and their group once it is empty.
@@ -136,9 +138,12 @@ TEST(UninstallSubsystems, IconsAndTheirEmptiedGroupGo) {
     install.Icon("Korvel Test", "Korvel App", app);
     install.Icon("Korvel Test", "Read Me", "NOTEPAD.EXE README.TXT");
     ASSERT_TRUE(install.Save());
+    ASSERT_FALSE(box.AddProgram().empty());
+    MachineWatch machine(SandboxScope(box));
     UninstallRun run;
     ASSERT_TRUE(run.Start(box, "/S " + install.LogPath()));
     ASSERT_TRUE(run.Exits());
+    EXPECT_TRUE(machine.OnlyChanged({New(FileAt(box.Path("DDE.TXT"))), GoneTree(FolderAt(box.Path("APP")))}));
     EXPECT_EQ(ReadTextFile(box.Path("DDE.TXT")),
               "[ShowGroup(Korvel Test,2)]\r\n[ShowGroup(Korvel Test,1)]\r\n[DeleteItem(Korvel App)]\r\n"
               "[ShowGroup(Korvel Test,2)]\r\n[ShowGroup(Korvel Test,1)]\r\n[DeleteItem(Read Me)]\r\n"
@@ -155,6 +160,8 @@ TEST(UninstallSubsystems, NoIconChosenSendsNothing) {
     ProductInstall install(box.Path("APP\\INSTALL.LOG"), kTitle);
     install.Icon("Korvel Test", "Korvel App", "APP.EXE");
     ASSERT_TRUE(install.Save());
+    ASSERT_FALSE(box.AddProgram().empty());
+    MachineWatch machine(SandboxScope(box));
     UninstallRun run;
     ASSERT_TRUE(run.Start(box, install.LogPath()));
     ASSERT_TRUE(run.WaitWizard(kCaption));
@@ -168,13 +175,14 @@ TEST(UninstallSubsystems, NoIconChosenSendsNothing) {
     ASSERT_TRUE(Click(run.wizard, IDC_NEXT)) << "Finish";
     ASSERT_TRUE(run.Exits());
     EXPECT_FALSE(PathExists(box.Path("DDE.TXT"))) << ReadTextFile(box.Path("DDE.TXT"));
+    EXPECT_TRUE(machine.OnlyChanged({})) << "custom with nothing chosen keeps everything, the log too";
 }
 
 // A self-registering library is unregistered before it goes, and the folder it was in goes too: the
 // unregistration leaves no current directory inside it.
 TEST(UninstallSubsystems, SelfRegisteredLibraryIsUnregisteredAndItsFolderRemoved) {
     Sandbox box;
-    RemoveRegTree(HKEY_CURRENT_USER, "Software\\kutest-selfreg");
+    RemoveRegTree(HKEY_CURRENT_USER, kSelfRegKey);
     ASSERT_TRUE(box.MakeDir("APP"));
     ProductInstall install(box.Path("APP\\INSTALL.LOG"), kTitle);
     ASSERT_TRUE(install.MakeDir(box.Path("APP\\COMPONENT")));
@@ -183,11 +191,18 @@ TEST(UninstallSubsystems, SelfRegisteredLibraryIsUnregisteredAndItsFolderRemoved
     install.Line("File Copy: " + library);
     install.Line("Self-Register: " + library);
     ASSERT_TRUE(install.Save());
+    ASSERT_FALSE(box.AddProgram().empty());
+    MachineWatch machine(SandboxScope(box));
     UninstallRun run;
     ASSERT_TRUE(run.Start(box, "/S " + install.LogPath()));
     ASSERT_TRUE(run.Exits());
+    EXPECT_TRUE(machine.OnlyChanged({
+        GoneTree(FolderAt(box.Path("APP\\COMPONENT"))),
+        GoneTree(FolderAt(box.Path("APP"))),  // the log, and its folder with it
+        NewTree(RegKeyAt(HKEY_CURRENT_USER, kSelfRegKey)),
+    }));
     std::string calls = SelfRegCalls();
-    RemoveRegTree(HKEY_CURRENT_USER, "Software\\kutest-selfreg");
+    RemoveRegTree(HKEY_CURRENT_USER, kSelfRegKey);
     EXPECT_TRUE(ContainsNoCase(calls, "library unregister")) << "calls: " << calls;
     EXPECT_FALSE(ContainsNoCase(calls, "library register")) << "calls: " << calls;
     EXPECT_FALSE(PathExists(library));
@@ -245,7 +260,19 @@ TEST(UninstallSubsystems, SharedFilesAnswered) {
         Sandbox box;
         SharedProduct product(box);
         ASSERT_TRUE(product.Install());
+        ASSERT_FALSE(box.AddProgram().empty());
+        MachineScope scope = SandboxScope(box, {product.three, product.one, product.system});
+        scope.files = {product.system};
+        MachineWatch machine(scope);
         UninstallAnswering(product, c.answer, c.answer);
+        std::vector<ExpectedChange> expected = {
+            ChangedTo(SharedAt(product.three), RegDwordHolding(2)),
+            Gone(SharedAt(product.one)),  // its last use is gone, whatever the answer
+            Gone(SharedAt(product.system)),
+            Gone(FileAt(product.install.LogPath())),
+        };
+        if (c.removed) expected.insert(expected.end(), {Gone(FileAt(product.one)), Gone(FileAt(product.system))});
+        EXPECT_TRUE(machine.OnlyChanged(expected));
         EXPECT_EQ(ReadTextFile(product.three), "three") << "still used by two others";
         EXPECT_EQ(SharedCounters::Count(product.three), 2);
         EXPECT_EQ(!PathExists(product.one), c.removed) << product.one;
@@ -265,9 +292,8 @@ TEST(UninstallSubsystems, AbortAtTheDatabaseServerPromptChangesNothingMore) {
     for (const char *switches : {"/A", "/S"}) {
         SCOPED_TRACE(switches);
         Sandbox box;
-        const char engineKey[] = "Software\\Borland\\Database Engine";
         RemoveRegTree(HKEY_LOCAL_MACHINE, "Software\\Borland");
-        ASSERT_TRUE(SetRegText(HKEY_LOCAL_MACHINE, engineKey, "UseCount", "1"));
+        ASSERT_TRUE(SetRegText(HKEY_LOCAL_MACHINE, kEngineKey, "UseCount", "1"));
         helpers::HelperProcess server;
         ASSERT_TRUE(server.StartPath(Fixture(KU_IB_SERVER_FILE), ""));
         ASSERT_TRUE(box.MakeDir("APP"));
@@ -275,7 +301,9 @@ TEST(UninstallSubsystems, AbortAtTheDatabaseServerPromptChangesNothingMore) {
         ASSERT_TRUE(install.CopyFile(box.Path("APP\\APP.EXE"), "program"));
         install.Line("SubSystem: BDE");
         ASSERT_TRUE(install.Save());
-        std::string log = ReadTextFile(install.LogPath());
+        ASSERT_FALSE(box.AddProgram().empty());
+        const MachineScope scope = SandboxScope(box);
+        const Listing before = ListMachine(scope);
         UninstallRun run;
         ASSERT_TRUE(run.Start(box, std::string(switches) + " " + install.LogPath()));
         if (std::string(switches) == "/A") {
@@ -285,11 +313,10 @@ TEST(UninstallSubsystems, AbortAtTheDatabaseServerPromptChangesNothingMore) {
             ASSERT_TRUE(AnswerMessageBox(box28, IDABORT));
         }
         ASSERT_TRUE(run.ExitsWith(EXIT_INCOMPLETE));
-        std::string useCount = RegText(HKEY_LOCAL_MACHINE, engineKey, "UseCount");
+        const Listing after = ListMachine(scope);
         RemoveRegTree(HKEY_LOCAL_MACHINE, "Software\\Borland");
-        EXPECT_EQ(useCount, "1");
-        EXPECT_EQ(ReadTextFile(box.Path("APP\\APP.EXE")), "program");
-        EXPECT_EQ(ReadTextFile(install.LogPath()), log);
+        // The engine's use count, the product's file and the whole log as they were.
+        EXPECT_TRUE(OnlyChanged(before, after, {}));
     }
 }
 
@@ -297,10 +324,9 @@ TEST(UninstallSubsystems, AbortAtTheDatabaseServerPromptChangesNothingMore) {
 // engine's use count, the shared counters, the unregistration), nothing is removed, the log stays.
 TEST(UninstallSubsystems, CancelDuringServicesStillRunsWhatCannotBeCancelled) {
     Sandbox box;
-    const char engineKey[] = "Software\\Borland\\Database Engine";
     RemoveRegTree(HKEY_LOCAL_MACHINE, "Software\\Borland");
-    RemoveRegTree(HKEY_CURRENT_USER, "Software\\kutest-selfreg");
-    ASSERT_TRUE(SetRegText(HKEY_LOCAL_MACHINE, engineKey, "UseCount", "2"));
+    RemoveRegTree(HKEY_CURRENT_USER, kSelfRegKey);
+    ASSERT_TRUE(SetRegText(HKEY_LOCAL_MACHINE, kEngineKey, "UseCount", "2"));
     ASSERT_TRUE(box.MakeDir("APP"));
     SharedCounters counters;
     ProductInstall install(box.Path("APP\\INSTALL.LOG"), kTitle);
@@ -313,7 +339,9 @@ TEST(UninstallSubsystems, CancelDuringServicesStillRunsWhatCannotBeCancelled) {
     install.Line("Self-Register: " + library);
     install.Line("SubSystem: BDE");
     ASSERT_TRUE(install.Save());
-    std::string log = ReadTextFile(install.LogPath());
+    ASSERT_FALSE(box.AddProgram().empty());
+    const MachineScope scope = SandboxScope(box, {shared}, {"kutest-drv-cancel-one", "kutest-drv-cancel-two"});
+    const Listing before = ListMachine(scope);
 
     UninstallRun run;
     ASSERT_TRUE(run.Start(box, "/A " + install.LogPath()));
@@ -327,14 +355,16 @@ TEST(UninstallSubsystems, CancelDuringServicesStillRunsWhatCannotBeCancelled) {
     ASSERT_TRUE(AnswerMessageBox(question, IDYES));
     ASSERT_TRUE(run.ExitsWith(EXIT_CANCELLED));
 
-    std::string useCount = RegText(HKEY_LOCAL_MACHINE, engineKey, "UseCount");
+    const Listing after = ListMachine(scope);
     std::string calls = SelfRegCalls();
     RemoveRegTree(HKEY_LOCAL_MACHINE, "Software\\Borland");
-    RemoveRegTree(HKEY_CURRENT_USER, "Software\\kutest-selfreg");
-    EXPECT_EQ(useCount, "1") << "the database engine's removal still ran";
-    EXPECT_EQ(SharedCounters::Count(shared), 2) << "the shared counter was still lowered";
+    RemoveRegTree(HKEY_CURRENT_USER, kSelfRegKey);
     EXPECT_TRUE(ContainsNoCase(calls, "library unregister")) << "calls: " << calls;
-    EXPECT_EQ(ReadTextFile(shared), "shared") << "no file is removed after the cancel";
-    EXPECT_TRUE(PathExists(library));
-    EXPECT_EQ(ReadTextFile(install.LogPath()), log);
+    // The database engine's removal still ran and the shared counter was still lowered; no file is
+    // removed after the cancel and the log stays whole.
+    EXPECT_TRUE(OnlyChanged(before, after, {
+        ChangedTo(RegValueAt(HKEY_LOCAL_MACHINE, kEngineKey, "UseCount"), RegTextHolding("1")),
+        ChangedTo(SharedAt(shared), RegDwordHolding(2)),
+        NewTree(RegKeyAt(HKEY_CURRENT_USER, kSelfRegKey)),
+    }));
 }

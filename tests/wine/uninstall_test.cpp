@@ -10,6 +10,7 @@
 
 #include "driver.h"
 #include "helper_process.h"
+#include "machine.h"
 #include "product.h"
 #include "shell/exitcode.h"
 #include "ui/dialog_ids.h"
@@ -48,10 +49,24 @@ struct Product {
 
     std::string At(const std::string &relative) const { return box.Path(relative); }
     std::string Ran() const { return At("RAN.TXT"); }
+    std::string Shared() const { return regKey + "\\Shared"; }
 
-    // What was on the machine before the installation, and what the user keeps there.
+    // The sandbox with the product's folder and its neighbours, the shared INI file entry by entry,
+    // the test's registry key; the services are the ones a test's log names.
+    MachineScope Scope(const std::vector<std::string> &services = {}) const {
+        MachineScope scope;
+        scope.folders = {SandboxFolder(box)};
+        scope.iniFiles = {At("SHARED.INI")};
+        scope.regKeys = {{HKEY_CURRENT_USER, regKey}};
+        scope.services = services;
+        return scope;
+    }
+
+    // What was on the machine before the installation, and what the user keeps there: the shared
+    // INI file has an entry beside the product's and a section of another program's.
     bool MachineBefore() {
-        return box.MakeDir("APP") && WriteTextFile(At("SHARED.INI"), "[Shared]\r\nOwner=Nobody\r\n") &&
+        return box.MakeDir("APP") &&
+               WriteTextFile(At("SHARED.INI"), "[Shared]\r\nOwner=Nobody\r\nOther=user's\r\n[Mine]\r\nKeep=user's\r\n") &&
                WriteTextFile(At("OTHER.TXT"), "not the product's") &&
                SetRegText(HKEY_CURRENT_USER, regKey + "\\Shared", "Owner", "Nobody") &&
                SetRegData(HKEY_CURRENT_USER, regKey + "\\Shared", "Count", REG_DWORD, std::string("\x07\0\0\0", 4)) &&
@@ -91,41 +106,29 @@ struct Product {
     bool UserFileInside() { return WriteTextFile(At("APP\\NOTES.TXT"), "the user's notes"); }
 };
 
-// Everything of the product gone or put back; everything else still there.
-void ExpectUninstalled(const Product &p) {
-    for (const char *gone : {"APP\\APP.EXE", "APP\\CLEANUP.EXE", "APP\\DATA\\SAMPLE.DAT", "APP\\DATA", "APP\\TREE",
-                             "APP\\APP.INI", "APP\\INSTALL.LOG"})
-        EXPECT_FALSE(PathExists(p.At(gone))) << gone << " is still there";
-    EXPECT_TRUE(PathExists(p.At("APP"))) << "the log's own folder holds the user's file: it stays";
+// Everything of the product gone or put back, the program run once; nothing else changed.
+void ExpectUninstalled(const Product &p, const MachineWatch &machine) {
+    const std::string shared = p.Shared();
+    EXPECT_TRUE(machine.OnlyChanged({
+        Gone(FileAt(p.At("APP\\APP.EXE"))),
+        Gone(FileAt(p.At("APP\\CLEANUP.EXE"))),
+        GoneTree(FolderAt(p.At("APP\\DATA"))),
+        GoneTree(FolderAt(p.At("APP\\TREE"))),
+        Gone(FileAt(p.At("APP\\APP.INI"))),
+        Gone(FileAt(p.At("APP\\INSTALL.LOG"))),
+        ChangedTo(IniEntryAt(p.At("SHARED.INI"), "Shared", "Owner"), "Nobody"),
+        ChangedTo(RegValueAt(HKEY_CURRENT_USER, shared, "Owner"), RegTextHolding("Nobody")),
+        ChangedTo(RegValueAt(HKEY_CURRENT_USER, shared, "Count"), RegDwordHolding(7)),
+        ChangedTo(RegValueAt(HKEY_CURRENT_USER, shared, "Names"), "REG_MULTI_SZ \"one\" \"two\""),
+        GoneTree(RegKeyAt(HKEY_CURRENT_USER, p.regKey + "\\App")),  // created key and its emptied parent
+        GoneTree(RegKeyAt(HKEY_CURRENT_USER, p.regKey + "\\Tree")),
+        New(FileAt(p.Ran())),
+    }));
+    // The log's own folder holds the user's file: it stays, as the listing shows.
     EXPECT_EQ(ReadTextFile(p.At("APP\\NOTES.TXT")), "the user's notes");
-    EXPECT_EQ(ReadTextFile(p.At("OTHER.TXT")), "not the product's");
-    EXPECT_EQ(IniText(p.At("SHARED.INI"), "Shared", "Owner"), "Nobody");
-
-    const std::string shared = p.regKey + "\\Shared";
-    EXPECT_EQ(RegText(HKEY_CURRENT_USER, shared, "Owner"), "Nobody");
-    DWORD type = REG_NONE;
-    EXPECT_EQ(RegData(HKEY_CURRENT_USER, shared, "Count", &type), std::string("\x07\0\0\0", 4));
-    EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD));
-    EXPECT_EQ(RegData(HKEY_CURRENT_USER, shared, "Names", &type), std::string("one\0two\0\0", 9));
-    EXPECT_EQ(type, static_cast<DWORD>(REG_MULTI_SZ));
-    EXPECT_EQ(RegText(HKEY_CURRENT_USER, shared, "Unlogged"), "user's");
-    EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, p.regKey + "\\App")) << "created key and its emptied parent";
-    EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, p.regKey + "\\Tree")) << "the tree with its subkeys";
-    EXPECT_EQ(RegText(HKEY_CURRENT_USER, p.regKey + "\\Keep", "Mine"), "user's");
-
     std::string ran = ReadTextFile(p.Ran());
     EXPECT_NE(ran.find("CLEANUP.EXE " + p.Ran() + " /quiet"), std::string::npos) << "ran: " << ran;
     EXPECT_EQ(ran.find("\r\n"), ran.size() - 2) << "ran more than once: " << ran;
-}
-
-// The product exactly as installed (the program did not run, nothing was removed).
-void ExpectInstalled(const Product &p) {
-    for (const char *there : {"APP\\APP.EXE", "APP\\DATA\\SAMPLE.DAT", "APP\\TREE\\T.DAT", "APP\\APP.INI"})
-        EXPECT_TRUE(PathExists(p.At(there))) << there << " is gone";
-    EXPECT_EQ(IniText(p.At("SHARED.INI"), "Shared", "Owner"), "App");
-    EXPECT_EQ(RegText(HKEY_CURRENT_USER, p.regKey + "\\Shared", "Owner"), "App");
-    EXPECT_EQ(RegText(HKEY_CURRENT_USER, p.regKey + "\\App\\Settings", "Version"), "1.0");
-    EXPECT_TRUE(RegKeyExists(HKEY_CURRENT_USER, p.regKey + "\\Tree\\Deeper\\Deepest"));
 }
 
 // Selects exactly the entries of the current list page whose text contains one of the names.
@@ -171,6 +174,8 @@ TEST(Uninstall, AutomaticFromTheWizard) {
     ASSERT_TRUE(product.MachineBefore());
     ASSERT_TRUE(product.Install());
     ASSERT_TRUE(product.UserFileInside());
+    ASSERT_FALSE(box.AddProgram().empty());
+    MachineWatch machine(product.Scope());
     UninstallRun run;
     ASSERT_TRUE(run.Start(box, product.install.LogPath()));
     ASSERT_TRUE(run.WaitWizard(kCaption));
@@ -178,7 +183,7 @@ TEST(Uninstall, AutomaticFromTheWizard) {
     ASSERT_TRUE(Click(run.wizard, IDC_NEXT));
     ASSERT_TRUE(run.Finish());
     ASSERT_TRUE(run.Exits());
-    ExpectUninstalled(product);
+    ExpectUninstalled(product, machine);
 }
 
 // /S: the whole uninstall without a single visible window.
@@ -188,6 +193,8 @@ TEST(Uninstall, SilentShowsNoWindowAtAll) {
     ASSERT_TRUE(product.MachineBefore());
     ASSERT_TRUE(product.Install());
     ASSERT_TRUE(product.UserFileInside());
+    ASSERT_FALSE(box.AddProgram().empty());
+    MachineWatch machine(product.Scope());
     UninstallRun run;
     ASSERT_TRUE(run.Start(box, "/S " + product.install.LogPath()));
     std::vector<std::string> shown;
@@ -199,7 +206,7 @@ TEST(Uninstall, SilentShowsNoWindowAtAll) {
     }
     EXPECT_EQ(code, 0u);
     EXPECT_TRUE(shown.empty()) << "first window shown: " << shown.front();
-    ExpectUninstalled(product);
+    ExpectUninstalled(product, machine);
 }
 
 // Custom: only the chosen items go; the log stays for a later run.
@@ -208,7 +215,8 @@ TEST(Uninstall, CustomRemovesOnlyTheChosenItems) {
     Product product(box, "CustomRemovesOnlyTheChosenItems");
     ASSERT_TRUE(product.MachineBefore());
     ASSERT_TRUE(product.Install());
-    std::string log = ReadTextFile(product.install.LogPath());
+    ASSERT_FALSE(box.AddProgram().empty());
+    MachineWatch machine(product.Scope());
     UninstallRun run;
     ASSERT_TRUE(run.Start(box, product.install.LogPath()));
     ASSERT_TRUE(run.WaitWizard(kCaption));
@@ -222,15 +230,13 @@ TEST(Uninstall, CustomRemovesOnlyTheChosenItems) {
     ASSERT_TRUE(run.Finish());
     ASSERT_TRUE(run.Exits());
 
-    EXPECT_FALSE(PathExists(product.At("APP\\APP.EXE")));
-    EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, product.regKey + "\\App")) << "chosen created value";
-    EXPECT_EQ(IniText(product.At("SHARED.INI"), "Shared", "Owner"), "Nobody") << "chosen INI entry";
-    for (const char *there : {"APP\\CLEANUP.EXE", "APP\\DATA\\SAMPLE.DAT", "APP\\TREE\\T.DAT", "APP\\APP.INI"})
-        EXPECT_TRUE(PathExists(product.At(there))) << there << " was not chosen";
-    EXPECT_EQ(RegText(HKEY_CURRENT_USER, product.regKey + "\\Shared", "Owner"), "App") << "not chosen";
-    EXPECT_TRUE(RegKeyExists(HKEY_CURRENT_USER, product.regKey + "\\Tree\\Deeper")) << "not chosen";
-    EXPECT_FALSE(PathExists(product.Ran())) << "the program was not chosen";
-    EXPECT_EQ(ReadTextFile(product.install.LogPath()), log) << "custom keeps the log";
+    // The chosen file, created value (with its emptied key) and INI entry; nothing else, the log
+    // included: custom keeps it for a later run.
+    EXPECT_TRUE(machine.OnlyChanged({
+        Gone(FileAt(product.At("APP\\APP.EXE"))),
+        GoneTree(RegKeyAt(HKEY_CURRENT_USER, product.regKey + "\\App")),
+        ChangedTo(IniEntryAt(product.At("SHARED.INI"), "Shared", "Owner"), "Nobody"),
+    }));
 }
 
 // A log with nothing in it: the automatic run only deletes the log.
@@ -240,11 +246,14 @@ TEST(Uninstall, EmptyLogIsOnlyDeleted) {
     ProductInstall install(box.Path("APP\\INSTALL.LOG"), "Korvel Driver Test Installation");
     ASSERT_TRUE(install.Save());
     ASSERT_TRUE(box.Write("APP\\KEEP.TXT", "kept"));
+    ASSERT_FALSE(box.AddProgram().empty());
+    MachineScope scope;
+    scope.folders = {SandboxFolder(box)};
+    MachineWatch machine(scope);
     UninstallRun run;
     ASSERT_TRUE(run.Start(box, "/S " + install.LogPath()));
     ASSERT_TRUE(run.Exits());
-    EXPECT_FALSE(PathExists(install.LogPath()));
-    EXPECT_EQ(ReadTextFile(box.Path("APP\\KEEP.TXT")), "kept");
+    EXPECT_TRUE(machine.OnlyChanged({Gone(FileAt(install.LogPath()))}));
 }
 
 namespace {
@@ -275,89 +284,108 @@ struct Upgrade {
                in.ChangeRegValue(HKEY_CURRENT_USER, p.regKey + "\\Shared", "Owner", "App 2", "App 1") && in.Save();
     }
 
-    // Only the second installation is undone; the log ends where it began.
-    void ExpectRolledBack() const {
-        EXPECT_EQ(ReadTextFile(p.At("APP\\FREE.DLL")), "free 1") << "backup put back over the free file";
-        EXPECT_FALSE(PathExists(p.At("APP\\NEW.DLL")));
-        EXPECT_FALSE(PathExists(p.At("APP\\NEWDIR")));
-        EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, p.regKey + "\\Second"));
-        EXPECT_EQ(RegText(HKEY_CURRENT_USER, p.regKey + "\\First", "Version"), "1") << "first installation stays";
-        EXPECT_EQ(RegText(HKEY_CURRENT_USER, p.regKey + "\\Shared", "Owner"), "App 1") << "the value before the upgrade";
-        EXPECT_EQ(ReadTextFile(p.install.LogPath()), firstSection) << "the log is cut where the upgrade began";
+    // Only the second installation is undone; the log ends where it began. The file in use stays as
+    // the upgrade left it until the restart; the listing says how the staged replacement is kept.
+    std::vector<ExpectedChange> RolledBack() const {
+        return {
+            ChangedTo(FileAt(p.At("APP\\FREE.DLL")), FileHolding("free 1")),  // the backup put back, and gone
+            Gone(FileAt(p.At("BAK\\FREE.DLL"))),
+            Gone(FileAt(p.At("BAK\\BUSY.DLL"))),  // a whole copy of it waits beside the file in use
+            Gone(FileAt(p.At("APP\\NEW.DLL"))),
+            GoneTree(FolderAt(p.At("APP\\NEWDIR"))),
+            GoneTree(RegKeyAt(HKEY_CURRENT_USER, p.regKey + "\\Second")),
+            ChangedTo(RegValueAt(HKEY_CURRENT_USER, p.Shared(), "Owner"), RegTextHolding("App 1")),
+            ChangedTo(FileAt(p.install.LogPath()), FileHolding(firstSection)),  // cut where the upgrade began
+        };
     }
 };
 
-}  // namespace
+// The file that a restart puts over target on the NT platform: a rename waiting in the registry.
+std::string StagedByRegistry(const std::string &target, const std::string &) { return PendingReplacementOf(target); }
 
-// Rollback from the wizard: Automatic, Yes on the rollback page, Finish.
-TEST(Uninstall, RollbackUndoesOnlyTheLastInstallation) {
-    Sandbox box;
-    Product product(box, "RollbackUndoesOnlyTheLastInstallation");
-    ASSERT_TRUE(product.MachineBefore());
-    Upgrade upgrade(product);
-    ASSERT_TRUE(upgrade.InstallBoth());
-    helpers::FileHolder holder;
-    ASSERT_TRUE(holder.Hold(Fixture(KU_HOLD_FILE), product.At("APP\\BUSY.DLL")));
-    PendingOperationsGuard pending;  // the replacement must not reach a later restart
+// The same on the other Win32 platform: "target=source" in WININIT.INI's [rename] section, in short names.
+std::string StagedByWininit(const std::string &target, const std::string &wininit) {
+    EXPECT_TRUE(ContainsNoCase(wininit, "[rename]")) << wininit;
+    char shortTarget[MAX_PATH] = "";
+    GetShortPathNameA(target.c_str(), shortTarget, sizeof shortTarget);
+    std::string source;
+    for (const std::string &line : Lines(wininit)) {
+        size_t equals = line.find('=');
+        if (equals != std::string::npos && lstrcmpiA(line.substr(0, equals).c_str(), shortTarget) == 0)
+            source = line.substr(equals + 1);
+    }
+    return source;
+}
 
-    UninstallRun run;
-    ASSERT_TRUE(run.Start(box, product.install.LogPath()));
+// Drives the wizard to a rollback: Automatic, Yes on the rollback page, Finish.
+void RollBackFromTheWizard(UninstallRun &run) {
     ASSERT_TRUE(run.WaitWizard(kCaption));
     ASSERT_TRUE(Click(run.wizard, IDC_NEXT));
     ASSERT_EQ(ItemText(run.wizard, IDC_PAGE_TITLE), "Perform Rollback");
     ASSERT_TRUE(Click(run.wizard, IDC_FIRST_CHOICE));
     ASSERT_TRUE(Click(run.wizard, IDC_NEXT));
     ASSERT_TRUE(run.Finish());
-    ASSERT_TRUE(DeclineRestart(run)) << "a file in use was replaced, yet no restart was offered";
-    ASSERT_TRUE(run.Exits());
-
-    upgrade.ExpectRolledBack();
-    // The file in use stays until the restart, which puts a whole copy of the backup over it.
-    EXPECT_TRUE(PathExists(product.At("APP\\BUSY.DLL")));
-    std::string staged = PendingReplacementOf(product.At("APP\\BUSY.DLL"));
-    ASSERT_FALSE(staged.empty()) << "no replacement of BUSY.DLL waits for the restart";
-    EXPECT_EQ(ReadTextFile(staged), "busy 1") << "the replacement waiting for the restart is not the backup";
 }
 
-// The other Win32 platform: the replacement goes into WININIT.INI's [rename] section.
-TEST(Uninstall, RollbackOnWindows98SchedulesThroughWininit) {
-    Sandbox box;
-    Product product(box, "RollbackOnWindows98SchedulesThroughWininit");
-    ASSERT_TRUE(product.MachineBefore());
-    Upgrade upgrade(product);
-    ASSERT_TRUE(upgrade.InstallBoth());
-    char windows[MAX_PATH];
-    GetWindowsDirectoryA(windows, sizeof windows);
-    std::string wininit = std::string(windows) + "\\WININIT.INI";
-    std::string wininitBefore = ReadTextFile(wininit);
-    WineAppSettings app("KUNINST.EXE");
-    ASSERT_TRUE(app.Version("win98"));
-    helpers::FileHolder holder;
-    ASSERT_TRUE(holder.Hold(Fixture(KU_HOLD_FILE), product.At("APP\\BUSY.DLL")));
+}  // namespace
 
-    UninstallRun run;
-    ASSERT_TRUE(run.Start(box, "/A/R " + product.install.LogPath()));
-    EXPECT_TRUE(DeclineRestart(run)) << "a file in use was replaced, yet no restart was offered";
-    ASSERT_TRUE(run.Exits());
-    std::string after = ReadTextFile(wininit);
-    // Put WININIT.INI back before any check can end the test: a later restart must not act on it.
-    if (wininitBefore.empty()) DeleteFileA(wininit.c_str());
-    else WriteTextFile(wininit, wininitBefore);
+// A rollback undoes only the last installation on both Win32 platforms; a backup that goes over a
+// file in use waits for the restart where that platform keeps delayed replacements.
+TEST(Uninstall, RollbackUndoesOnlyTheLastInstallation) {
+    const struct Case {
+        const char *context;
+        const char *version;   // the Windows version the program sees; empty: Wine's default NT
+        const char *switches;  // empty: from the wizard
+        std::string (*staged)(const std::string &target, const std::string &wininit);
+    } cases[] = {
+        {"NT, from the wizard", "", "", StagedByRegistry},
+        {"Windows 98, automatic: through WININIT.INI", "win98", "/A/R ", StagedByWininit},
+    };
+    const std::string wininit = WindowsDirectory() + "WININIT.INI";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.context);
+        Sandbox box;
+        Product product(box, "RollbackUndoesOnlyTheLastInstallation");
+        ASSERT_TRUE(product.MachineBefore());
+        Upgrade upgrade(product);
+        ASSERT_TRUE(upgrade.InstallBoth());
+        WineAppSettings app("KUNINST.EXE");
+        if (c.version[0]) {
+            ASSERT_TRUE(app.Version(c.version));
+        }
+        helpers::FileHolder holder;
+        ASSERT_TRUE(holder.Hold(Fixture(KU_HOLD_FILE), product.At("APP\\BUSY.DLL")));
+        PendingOperationsGuard pending;  // the replacement must not reach a later restart
+        const std::string wininitBefore = ReadTextFile(wininit);
+        ASSERT_FALSE(box.AddProgram().empty());
+        const MachineScope scope = product.Scope();
+        const Listing before = ListMachine(scope);
 
-    upgrade.ExpectRolledBack();
-    EXPECT_TRUE(ContainsNoCase(after, "[rename]")) << after;
-    // "target=source" in short names: the restart puts a whole copy of the backup over the file in use.
-    char busy[MAX_PATH] = "";
-    GetShortPathNameA(product.At("APP\\BUSY.DLL").c_str(), busy, sizeof busy);
-    std::string source;
-    for (const std::string &line : Lines(after)) {
-        size_t equals = line.find('=');
-        if (equals != std::string::npos && lstrcmpiA(line.substr(0, equals).c_str(), busy) == 0)
-            source = line.substr(equals + 1);
+        UninstallRun run;
+        ASSERT_TRUE(run.Start(box, c.switches + product.install.LogPath()));
+        if (!c.switches[0]) RollBackFromTheWizard(run);
+        EXPECT_TRUE(DeclineRestart(run)) << "a file in use was replaced, yet no restart was offered";
+        ASSERT_TRUE(run.Exits());
+        const Listing after = ListMachine(scope);
+        const std::string wininitAfter = ReadTextFile(wininit);
+        // Put WININIT.INI back before any check can end the test: a later restart must not act on it.
+        if (wininitBefore.empty()) DeleteFileA(wininit.c_str());
+        else WriteTextFile(wininit, wininitBefore);
+
+        const std::string staged = c.staged(product.At("APP\\BUSY.DLL"), wininitAfter);
+        ASSERT_FALSE(staged.empty()) << "no replacement of BUSY.DLL waits for the restart";
+        EXPECT_EQ(ReadTextFile(staged), "busy 1") << "the replacement waiting for the restart is not the backup";
+        char stagedLong[MAX_PATH] = "";
+        GetLongPathNameA(staged.c_str(), stagedLong, sizeof stagedLong);
+        std::vector<ExpectedChange> expected = upgrade.RolledBack();
+        expected.push_back(New(FileAt(stagedLong), FileHolding("busy 1")));
+        if (c.staged == StagedByWininit) {
+            if (wininitBefore.empty()) expected.push_back(New(IniAt(wininit)));
+            expected.push_back(NewTree(IniAt(wininit) + " [rename]"));
+        }
+        EXPECT_TRUE(OnlyChanged(before, after, expected));
+        DeleteFileA(staged.c_str());
     }
-    ASSERT_FALSE(source.empty()) << after;
-    EXPECT_EQ(ReadTextFile(source), "busy 1") << "the replacement waiting in WININIT.INI is not the backup";
-    DeleteFileA(source.c_str());
 }
 
 // Cancel confirmed while a service is being deleted: nothing after it is removed, the log stays.
@@ -368,7 +396,8 @@ TEST(Uninstall, CancelDuringServicesStopsTheRemoval) {
     product.install.Service("KorvelDriverTestOne");
     product.install.Service("KorvelDriverTestTwo");
     ASSERT_TRUE(product.Install());
-    std::string log = ReadTextFile(product.install.LogPath());
+    ASSERT_FALSE(box.AddProgram().empty());
+    MachineWatch machine(product.Scope({"KorvelDriverTestOne", "KorvelDriverTestTwo"}));
     UninstallRun run;
     ASSERT_TRUE(run.Start(box, product.install.LogPath()));
     ASSERT_TRUE(run.WaitWizard(kCaption));
@@ -388,6 +417,6 @@ TEST(Uninstall, CancelDuringServicesStopsTheRemoval) {
     ASSERT_TRUE(run.ExitsWith(EXIT_CANCELLED));
 
     EXPECT_NE(ReadTextFile(product.Ran()), "") << "the program ran before the services";
-    ExpectInstalled(product);
-    EXPECT_EQ(ReadTextFile(product.install.LogPath()), log) << "a cancelled run keeps the log";
+    // The product exactly as installed, the log included: a cancelled run keeps it.
+    EXPECT_TRUE(machine.OnlyChanged({New(FileAt(product.Ran()))}));
 }
