@@ -357,14 +357,25 @@ TEST(UninstallSubsystems, CancelDuringServicesStillRunsWhatCannotBeCancelled) {
 
     const Listing after = ListMachine(scope);
     std::string calls = SelfRegCalls();
-    RemoveRegTree(HKEY_LOCAL_MACHINE, "Software\\Borland");
-    RemoveRegTree(HKEY_CURRENT_USER, kSelfRegKey);
     EXPECT_TRUE(ContainsNoCase(calls, "library unregister")) << "calls: " << calls;
-    // The database engine's removal still ran and the shared counter was still lowered; no file is
-    // removed after the cancel and the log stays whole.
+    // The database engine's removal still ran and the shared counter was still lowered, both noted
+    // beside the log; no file is removed after the cancel and the log stays whole.
     EXPECT_TRUE(OnlyChanged(before, after, {
         ChangedTo(RegValueAt(HKEY_LOCAL_MACHINE, kEngineKey, "UseCount"), RegTextHolding("1")),
         ChangedTo(SharedAt(shared), RegDwordHolding(2)),
         NewTree(RegKeyAt(HKEY_CURRENT_USER, kSelfRegKey)),
+        New(FileAt(install.LogPath() + ".~kc")),
     }));
+
+    // The same log run again to its end lowers neither a second time: the engine's last other user
+    // keeps its registration, and the other products keep the shared file.
+    UninstallRun again;
+    ASSERT_TRUE(again.Start(box, "/S " + install.LogPath()));
+    EXPECT_TRUE(again.Exits());
+    EXPECT_EQ(RegText(HKEY_LOCAL_MACHINE, kEngineKey, "UseCount"), "1");
+    EXPECT_EQ(SharedCounters::Count(shared), 2);
+    EXPECT_EQ(ReadTextFile(shared), "shared");
+    EXPECT_FALSE(PathExists(install.LogPath() + ".~kc")) << "the note outlived its log";
+    RemoveRegTree(HKEY_LOCAL_MACHINE, "Software\\Borland");
+    RemoveRegTree(HKEY_CURRENT_USER, kSelfRegKey);
 }
