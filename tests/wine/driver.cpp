@@ -353,7 +353,10 @@ std::string ShownWindow::Describe() const {
 
 std::vector<ShownWindow> Process::Shown() const {
     const ShowWatch &watch = TheShowWatch();
-    if (!watch.failure.empty()) return {ShownWindow{nullptr, "(no show watch)", watch.failure, ""}};
+    if (!watch.failure.empty()) {
+        ADD_FAILURE() << "no show watch: " << watch.failure;
+        return {ShownWindow{nullptr, "(no show watch)", watch.failure, ""}};
+    }
     std::vector<ShownWindow> shown;
     LONG count = watch.table->count;
     for (LONG i = shownFrom_; i < count && i < showlog::kCapacity; i++) {

@@ -41,7 +41,9 @@
 //                               check that a run showed nothing (or showed something); polling
 //                               TopLevelWindows misses a window that lives less than a poll. Windows of
 //                               processes the program starts are not included. A show watch that could
-//                               not be set up reports itself as a shown window, so such a check fails.
+//                               not be set up fails the test and reports itself as a shown window.
+//                               (A global WH_CALLWNDPROC hook, watch/show_hook.cpp, that Wine loads
+//                               into every program notes each window as it is being shown.)
 //
 // Windows
 //   TopLevelWindows(pid)        every top-level window of the process, hidden ones included
