@@ -1,6 +1,7 @@
 // The driver itself, against a program every Wine prefix has (its notepad): finding another
 // process's windows, reading and setting control texts, answering its message box, reading back
-// the screen. When these fail, every end-to-end test would fail for the driver's sake.
+// the screen; and its show watch, against a fixture whose window exists for a moment only. When these
+// fail, every end-to-end test would fail (or pass) for the driver's sake.
 #include <gtest/gtest.h>
 
 #include "driver.h"
