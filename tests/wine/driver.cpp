@@ -2,6 +2,7 @@
 #include "driver.h"
 
 #include "product.h"
+#include "watch/show_log.h"
 
 #include <gtest/gtest.h>
 
@@ -303,6 +304,76 @@ bool WineAppSettings::DllOverride(const std::string &dll, const std::string &ord
 
 // Processes ----------------------------------------------------------------------------------------
 
+namespace {
+
+// The show watch of this test process: the shared table and the global hook that fills it. The hook
+// belongs to the thread that set it, so it is set once, by the first Start, and lives as long as the
+// test process.
+struct ShowWatch {
+    showlog::Table *table = nullptr;
+    std::string failure;  // why there is no watch; empty when it works
+};
+
+ShowWatch SetUpShowWatch() {
+    ShowWatch watch;
+    HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(showlog::Table),
+                                        showlog::kMappingName);
+    // The handle stays open: the table must outlive every program that writes to it.
+    if (mapping) watch.table = static_cast<showlog::Table *>(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0));
+    if (!watch.table) {
+        watch.failure = "no shared table (error " + std::to_string(GetLastError()) + ")";
+        return watch;
+    }
+    std::string hookFile = WindowsPath(KU_SHOW_HOOK_FILE);
+    HMODULE hook = LoadLibraryA(hookFile.c_str());
+    auto watchShows = hook ? reinterpret_cast<HHOOK (*)()>(reinterpret_cast<void *>(GetProcAddress(hook, "WatchShows"))) : nullptr;
+    if (!watchShows || !watchShows())
+        watch.failure = "the hook in " + hookFile + " is not set (error " + std::to_string(GetLastError()) + ")";
+    return watch;
+}
+
+const ShowWatch &TheShowWatch() {
+    static const ShowWatch watch = SetUpShowWatch();
+    return watch;
+}
+
+// Whether the entry is complete; a writer caught between claiming and filling it is given a moment.
+bool EntryReady(const showlog::Entry &entry) {
+    for (int i = 0; i < 100 && !entry.ready; i++) Sleep(1);
+    return entry.ready != 0;
+}
+
+std::string Field(const char *text, size_t size) { return std::string(text, strnlen(text, size)); }
+
+}  // namespace
+
+std::string ShownWindow::Describe() const {
+    return cls + " \"" + caption + "\"" + (text.empty() ? "" : ": " + text);
+}
+
+std::vector<ShownWindow> Process::Shown() const {
+    const ShowWatch &watch = TheShowWatch();
+    if (!watch.failure.empty()) {
+        ADD_FAILURE() << "no show watch: " << watch.failure;
+        return {ShownWindow{nullptr, "(no show watch)", watch.failure, ""}};
+    }
+    std::vector<ShownWindow> shown;
+    LONG count = watch.table->count;
+    for (LONG i = shownFrom_; i < count && i < showlog::kCapacity; i++) {
+        const showlog::Entry &entry = watch.table->entries[i];
+        if (!EntryReady(entry) || entry.pid != id_) continue;
+        HWND hwnd = reinterpret_cast<HWND>(static_cast<uintptr_t>(entry.hwnd));
+        bool seen = false;
+        for (const ShownWindow &window : shown) seen = seen || window.hwnd == hwnd;
+        if (!seen)
+            shown.push_back({hwnd, Field(entry.cls, sizeof entry.cls), Field(entry.caption, sizeof entry.caption),
+                             Field(entry.text, sizeof entry.text)});
+    }
+    if (count > showlog::kCapacity)
+        shown.push_back({nullptr, "(show watch full)", std::to_string(count) + " windows shown", ""});
+    return shown;
+}
+
 Process::~Process() {
     if (process_) {
         if (WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) {
@@ -328,6 +399,8 @@ bool Process::Start(const std::string &exe, const std::string &tail, const std::
         saved.emplace_back(var.first, Env(var.first.c_str()));
         SetEnvironmentVariableA(var.first.c_str(), var.second.c_str());
     }
+    const ShowWatch &watch = TheShowWatch();  // set before the program can show anything
+    if (watch.table) shownFrom_ = watch.table->count;
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info = {};

@@ -34,6 +34,16 @@
 //   p.WaitIdle(ms)              until the program waits for input with nothing pending (its windows
 //                               are painted): call it before a screenshot
 //   p.Id(), p.Job()             the job holds the process and every process it starts
+//   p.Shown()                   every top-level window the process has shown since Start, however
+//                               briefly it existed (a box shown and closed within a millisecond too),
+//                               each once, in the order shown: ShownWindow {hwnd, cls, caption, text
+//                               (a message box's text)}, Describe() for a failure message. Use it to
+//                               check that a run showed nothing (or showed something); polling
+//                               TopLevelWindows misses a window that lives less than a poll. Windows of
+//                               processes the program starts are not included. A show watch that could
+//                               not be set up fails the test and reports itself as a shown window.
+//                               (A global WH_CALLWNDPROC hook, watch/show_hook.cpp, that Wine loads
+//                               into every program notes each window as it is being shown.)
 //
 // Windows
 //   TopLevelWindows(pid)        every top-level window of the process, hidden ones included
@@ -135,6 +145,13 @@ private:
 };
 
 // Processes ----------------------------------------------------------------------------------------
+// A top-level window as it was when it was shown.
+struct ShownWindow {
+    HWND hwnd = nullptr;
+    std::string cls, caption, text;
+    std::string Describe() const;  // class "caption": text
+};
+
 class Process {
 public:
     Process() = default;
@@ -149,11 +166,13 @@ public:
     DWORD Id() const { return id_; }
     HANDLE Handle() const { return process_; }
     HANDLE Job() const { return job_; }  // the kill-on-close job of the process and its children
+    std::vector<ShownWindow> Shown() const;
 
 private:
     HANDLE process_ = nullptr;
     HANDLE job_ = nullptr;
     DWORD id_ = 0;
+    long shownFrom_ = 0;  // the first entry of the show watch that can be this process's
     std::vector<std::pair<std::string, std::string>> env_;
 };
 

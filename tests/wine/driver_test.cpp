@@ -1,6 +1,7 @@
 // The driver itself, against a program every Wine prefix has (its notepad): finding another
 // process's windows, reading and setting control texts, answering its message box, reading back
-// the screen. When these fail, every end-to-end test would fail for the driver's sake.
+// the screen; and its show watch, against a fixture whose window exists for a moment only. When these
+// fail, every end-to-end test would fail (or pass) for the driver's sake.
 #include <gtest/gtest.h>
 
 #include "driver.h"
@@ -50,4 +51,30 @@ TEST(Driver, ReadsAnotherProgramsWindowsAndAnswersItsMessageBox) {
     ASSERT_TRUE(program.WaitExit(kWaitMs, &code)) << "still running after No";
     EXPECT_EQ(code, 0u);
     EXPECT_EQ(ReadTextFile(box.Path("hello.txt")), "driver sees this\r\n") << "answered No, yet saved";
+}
+
+// The show watch sees every top-level window a program shows, however briefly it exists, and no
+// window that is never shown or is not top-level. Each window here lives about a millisecond.
+TEST(Driver, ShowWatchSeesWindowsThatExistForAMoment) {
+    const struct Case {
+        const char *way;    // the fixture's command line
+        const char *shown;  // the window the watch must report; none when empty
+    } cases[] = {
+        {"box", "#32770 \"Flash box\": Flash text"},
+        {"dialog", "#32770 \"Flash dialog\""},
+        {"position", "Static \"Flash position\""},
+        {"hidden", ""},
+    };
+    const std::string fixture = WindowsPath(KU_FLASH_WINDOW_FILE);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.way);
+        Process program;
+        ASSERT_TRUE(program.Start(fixture, c.way, "")) << "error " << GetLastError();
+        DWORD code = 99;
+        ASSERT_TRUE(program.WaitExit(kWaitMs, &code)) << "the fixture does not end";
+        EXPECT_EQ(code, 0u) << "the fixture does not know the way";
+        std::vector<std::string> shown;
+        for (const ShownWindow &window : program.Shown()) shown.push_back(window.Describe());
+        EXPECT_EQ(shown, c.shown[0] ? std::vector<std::string>{c.shown} : std::vector<std::string>());
+    }
 }

@@ -143,15 +143,12 @@ TEST(Relaunch, CopyRemovesTheProgramAndItsEmptiedFolders) {
         Process relaunched;
         DWORD start = GetTickCount();
         ASSERT_TRUE(relaunched.Start(copy, tail, box.Path("TEMP")));
-        HWND shown = nullptr;
         DWORD code = 99;
-        while (!relaunched.WaitExit(20, &code) && GetTickCount() - start < kWaitMs)
-            for (HWND window : TopLevelWindows(relaunched.Id()))
-                if (IsWindowVisible(window)) shown = window;
-        ASSERT_TRUE(relaunched.WaitExit(0, &code)) << "the copy does not end";
+        ASSERT_TRUE(relaunched.WaitExit(kWaitMs, &code)) << "the copy does not end";
         EXPECT_EQ(code, 0u);
         EXPECT_GE(GetTickCount() - start, 900u) << "the copy did not wait for the first run to end";
-        EXPECT_EQ(shown, nullptr) << "the copy showed a window: " << WindowText(shown);
+        std::vector<ShownWindow> shown = relaunched.Shown();
+        EXPECT_TRUE(shown.empty()) << "the copy showed a window: " << shown.front().Describe();
         EXPECT_EQ(!PathExists(program), c.programGone) << program;
         EXPECT_EQ(!PathExists(programFolder), c.programFolderGone) << programFolder;
         EXPECT_EQ(!PathExists(box.Path("LOGS")), c.logFolderGone) << "the log folder";

@@ -27,14 +27,15 @@ struct Ended {
     std::vector<std::string> shown;
 };
 
+// The windows come from the show watch, which misses none however briefly it was shown. The wait
+// still looks at the process's windows every 20 ms: under this Wine, a run that showed windows and
+// ends while no other process enumerates windows dies of an X error (BadWindow on X_UnmapWindow)
+// with exit code 0 instead of its own (seen after the answered complaint of a run with /A).
 Ended WatchUntilEnd(Process &process, DWORD ms = kWaitMs) {
     Ended end;
     DWORD start = GetTickCount();
-    while (!(end.ended = process.WaitExit(20, &end.code)) && GetTickCount() - start < ms) {
-        for (HWND window : TopLevelWindows(process.Id()))
-            if (IsShown(window) && end.shown.size() < 20)
-                end.shown.push_back(ClassOf(window) + " \"" + WindowText(window) + "\"");
-    }
+    while (!(end.ended = process.WaitExit(20, &end.code)) && GetTickCount() - start < ms) TopLevelWindows(process.Id());
+    for (const ShownWindow &window : process.Shown()) end.shown.push_back(window.Describe());
     return end;
 }
 

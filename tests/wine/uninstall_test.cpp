@@ -197,15 +197,12 @@ TEST(Uninstall, SilentShowsNoWindowAtAll) {
     MachineWatch machine(product.Scope());
     UninstallRun run;
     ASSERT_TRUE(run.Start(box, "/S " + product.install.LogPath()));
-    std::vector<std::string> shown;
     DWORD code = 1;
-    while (!run.process.WaitExit(20, &code)) {
-        for (HWND window : TopLevelWindows(run.process.Id()))
-            if (IsShown(window)) shown.push_back(ClassOf(window) + " \"" + WindowText(window) + "\"");
-        ASSERT_LT(shown.size(), 50u) << "windows keep showing";
-    }
+    bool ended = run.process.WaitExit(UninstallRun::kExitMs, &code);
+    std::vector<ShownWindow> shown = run.process.Shown();
+    EXPECT_TRUE(shown.empty()) << "first window shown: " << shown.front().Describe();
+    ASSERT_TRUE(ended) << "still running";
     EXPECT_EQ(code, 0u);
-    EXPECT_TRUE(shown.empty()) << "first window shown: " << shown.front();
     ExpectUninstalled(product, machine);
 }
 

@@ -348,14 +348,11 @@ TEST(WizardE2E, SilentRunShowsNoWizard) {
     std::string log = WriteSmallProduct(box, false);
     Uninstaller run;
     ASSERT_TRUE(run.Start(box, "/S " + log));
-    bool wizardSeen = false;
-    DWORD code = 1;
-    for (int i = 0; i < 500 && !run.process.WaitExit(20, &code); i++) {
-        for (HWND window : TopLevelWindows(run.process.Id()))
-            if (ClassOf(window) == "#32770" && WindowText(window) == WIZARD_CAPTION) wizardSeen = true;
-    }
-    EXPECT_FALSE(wizardSeen);
     EXPECT_TRUE(run.Exits());
+    bool wizardSeen = false;
+    for (const ShownWindow &window : run.process.Shown())
+        if (window.cls == "#32770" && window.caption == WIZARD_CAPTION) wizardSeen = true;
+    EXPECT_FALSE(wizardSeen);
 }
 
 TEST(WizardE2E, SettingsFileReplacesTexts) {

@@ -89,17 +89,19 @@ void RollbackRestarts(const char *windowsVersion, bool restartProgramExpected, b
         ASSERT_TRUE(AnswerMessageBox(prompt, IDOK));
     }
     bool restartProgramSeen = false;
-    bool asked = false;
     bool ended = WaitUntil([&] {
         restartProgramSeen = restartProgramSeen || PathExists(restartProgram);
-        asked = asked || WaitForMessageBox(program.Id(), 0) != nullptr;
         return held.holder.WaitExit(0, nullptr);
     });
-    EXPECT_FALSE(asked) << "a message box after the answer, or in a silent run";
     EXPECT_TRUE(ended) << "the session did not end: no restart";
     DWORD code = 99;
     EXPECT_TRUE(program.WaitExit(kWaitMs, &code));
     EXPECT_EQ(code, 0u);
+    std::vector<std::string> boxes;  // message boxes: the restart prompt when not silent, nothing more
+    for (const ShownWindow &window : program.Shown())
+        if (window.cls == "#32770" && !window.text.empty()) boxes.push_back(window.text);
+    EXPECT_EQ(boxes.size(), silent ? 0u : 1u) << "a message box after the answer, or in a silent run: "
+                                               << (boxes.empty() ? "" : boxes.back());
     EXPECT_EQ(restartProgramSeen, restartProgramExpected) << "the restart program in the Windows directory";
     // The restart carries out the pending operations after it has ended the programs: read the
     // library only once it has carried them all out.
