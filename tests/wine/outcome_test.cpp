@@ -30,7 +30,9 @@ struct Ended {
 // The windows come from the show watch, which misses none however briefly it was shown. The wait
 // still looks at the process's windows every 20 ms: under this Wine, a run that showed windows and
 // ends while no other process enumerates windows dies of an X error (BadWindow on X_UnmapWindow)
-// with exit code 0 instead of its own (seen after the answered complaint of a run with /A).
+// with exit code 0 instead of its own (seen after the answered complaint of a run with /A, while
+// the watch was being built; four runs of these tests without the poll on the finished watch did
+// not show it again).
 Ended WatchUntilEnd(Process &process, DWORD ms = kWaitMs) {
     Ended end;
     DWORD start = GetTickCount();
