@@ -34,19 +34,9 @@ bool PlaceFixture(const char *built, const std::string &target) {
 // A small product: files, a data folder, a tree, INI files and entries, registry values of several
 // types, a created key, a registry tree and a program to run at uninstall time; plus things beside it
 // that the log does not name.
-struct Product {
-    const Sandbox &box;
-    std::string regKey;
-    ProductInstall install;
-
+struct Product : InstalledProduct {
     Product(const Sandbox &sandbox, const std::string &name)
-        : box(sandbox), regKey("Software\\KorvelDriverTest\\" + name),
-          install(sandbox.Path("APP\\INSTALL.LOG"), "Korvel Driver Test Installation") {
-        RemoveRegTree(HKEY_CURRENT_USER, regKey);
-    }
-    ~Product() { RemoveRegTree(HKEY_CURRENT_USER, regKey); }
-
-    std::string At(const std::string &relative) const { return box.Path(relative); }
+        : InstalledProduct(sandbox, "Software\\KorvelDriverTest\\" + name, "Korvel Driver Test Installation") {}
     std::string Ran() const { return At("RAN.TXT"); }
 
     // What was on the machine before the installation, and what the user keeps there.
@@ -128,16 +118,6 @@ void ExpectInstalled(const Product &p) {
     EXPECT_TRUE(RegKeyExists(HKEY_CURRENT_USER, p.regKey + "\\Tree\\Deeper\\Deepest"));
 }
 
-// Selects exactly the entries of the current list page whose text contains one of the names.
-void SelectOnly(HWND wizard, const std::vector<std::string> &names) {
-    HWND list = GetDlgItem(wizard, IDC_ITEM_LIST);
-    ASSERT_TRUE(Click(wizard, IDC_SELECT_NONE));
-    std::vector<std::string> entries = ListEntries(list);
-    for (size_t i = 0; i < entries.size(); ++i)
-        for (const std::string &name : names)
-            if (entries[i].find(name) != std::string::npos)
-                SendMessageA(list, LB_SETSEL, TRUE, static_cast<LPARAM>(i));
-}
 
 // Waits for the restart question and answers it (not restarting); false when it never came.
 bool DeclineRestart(UninstallRun &run) {
@@ -146,20 +126,6 @@ bool DeclineRestart(UninstallRun &run) {
     EXPECT_EQ(MessageBoxText(box), kRestartQuestion);
     AnswerMessageBox(box, IDCANCEL);
     return true;
-}
-
-// The file that the next restart puts over target (its pending rename's source, without the
-// \??\ prefix); empty when no rename onto target waits. A scheduled deletion has no source.
-std::string PendingReplacementOf(const std::string &target) {
-    std::vector<std::string> names = PendingOperationNames(PendingFileOperations());
-    for (size_t i = 0; i + 1 < names.size(); i += 2) {
-        std::string source = names[i], to = names[i + 1];
-        if (source.rfind("\\??\\", 0) == 0) source = source.substr(4);
-        if (to.rfind("!", 0) == 0) to = to.substr(1);  // "!" asks to replace an existing file
-        if (to.rfind("\\??\\", 0) == 0) to = to.substr(4);
-        if (!source.empty() && lstrcmpiA(to.c_str(), target.c_str()) == 0) return source;
-    }
-    return std::string();
 }
 
 }  // namespace
@@ -212,13 +178,8 @@ TEST(Uninstall, CustomRemovesOnlyTheChosenItems) {
     UninstallRun run;
     ASSERT_TRUE(run.Start(box, product.install.LogPath()));
     ASSERT_TRUE(run.WaitWizard(kCaption));
-    ASSERT_TRUE(Click(run.wizard, IDC_SECOND_CHOICE));
-    ASSERT_TRUE(Click(run.wizard, IDC_NEXT));
     // Every list page: only APP.EXE, the created registry value's key and the shared INI entry.
-    for (int page = 0; page < 11 && ItemText(run.wizard, IDC_NEXT) != "&Finish"; ++page) {
-        SelectOnly(run.wizard, {"APP.EXE", "\\App\\Settings", "SHARED.INI"});
-        ASSERT_TRUE(Click(run.wizard, IDC_NEXT));
-    }
+    ASSERT_TRUE(WalkCustomPages(run.wizard, {"APP.EXE", "\\App\\Settings", "SHARED.INI"}));
     ASSERT_TRUE(run.Finish());
     ASSERT_TRUE(run.Exits());
 
@@ -314,7 +275,7 @@ TEST(Uninstall, RollbackUndoesOnlyTheLastInstallation) {
     upgrade.ExpectRolledBack();
     // The file in use stays until the restart, which puts a whole copy of the backup over it.
     EXPECT_TRUE(PathExists(product.At("APP\\BUSY.DLL")));
-    std::string staged = PendingReplacementOf(product.At("APP\\BUSY.DLL"));
+    std::string staged = PendingReplacementOf(PendingFileOperations(), product.At("APP\\BUSY.DLL"));
     ASSERT_FALSE(staged.empty()) << "no replacement of BUSY.DLL waits for the restart";
     EXPECT_EQ(ReadTextFile(staged), "busy 1") << "the replacement waiting for the restart is not the backup";
 }
