@@ -1,6 +1,7 @@
 // The delayed file operations that wait for the next restart, as the tests read and restore them:
-// the raw PendingFileRenameOperations data (REG_MULTI_SZ, read as ANSI) and the pairs in it. Used
-// by the unit tests of the engine and by the end-to-end tests alike.
+// the raw PendingFileRenameOperations data (REG_MULTI_SZ, read as ANSI) and the pairs in it, and the
+// lines of WININIT.INI's [rename] section. Used by the unit tests of the engine and by the
+// end-to-end tests alike.
 #pragma once
 #include <windows.h>
 
@@ -88,18 +89,49 @@ inline std::vector<PendingOperationItem> PendingOperationList(const std::string 
     return list;
 }
 
-// DeletionPending - whether the data deletes path at the restart (names compared without case).
-inline bool DeletionPending(const std::string &data, const std::string &path) {
-    for (const PendingOperationItem &item : PendingOperationList(data))
+// WininitRenames - the "target=source" lines of the [rename] section of a WININIT.INI text, in
+// order; the target NUL (a deletion) becomes an empty target, as in the pending operations.
+inline std::vector<PendingOperationItem> WininitRenames(const std::string &text) {
+    std::vector<PendingOperationItem> list;
+    bool inRename = false;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find_first_of("\r\n", at);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(at, end - at);
+        at = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+        if (!line.empty() && line[0] == '[') {
+            inRename = lstrcmpiA(line.c_str(), "[rename]") == 0;
+            continue;
+        }
+        size_t equals = line.find('=');
+        if (!inRename || equals == std::string::npos) continue;
+        std::string target = line.substr(0, equals);
+        if (lstrcmpiA(target.c_str(), "NUL") == 0) target.clear();
+        list.push_back({line.substr(equals + 1), target});
+    }
+    return list;
+}
+
+// DeletionPending - whether the operations delete path at the restart (names compared without case).
+inline bool DeletionPending(const std::vector<PendingOperationItem> &list, const std::string &path) {
+    for (const PendingOperationItem &item : list)
         if (item.target.empty() && lstrcmpiA(item.source.c_str(), path.c_str()) == 0) return true;
     return false;
 }
 
+inline bool DeletionPending(const std::string &data, const std::string &path) {
+    return DeletionPending(PendingOperationList(data), path);
+}
+
 // PendingReplacementOf - the file that the restart puts over target; empty when none waits.
-inline std::string PendingReplacementOf(const std::string &data, const std::string &target) {
-    for (const PendingOperationItem &item : PendingOperationList(data))
+inline std::string PendingReplacementOf(const std::vector<PendingOperationItem> &list, const std::string &target) {
+    for (const PendingOperationItem &item : list)
         if (lstrcmpiA(item.target.c_str(), target.c_str()) == 0) return item.source;
     return std::string();
+}
+
+inline std::string PendingReplacementOf(const std::string &data, const std::string &target) {
+    return PendingReplacementOf(PendingOperationList(data), target);
 }
 
 }  // namespace pending

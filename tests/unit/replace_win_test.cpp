@@ -343,7 +343,7 @@ class RemoveInUseAtRestart : public ReplaceWin {
     // name, or a "NUL=" line with its short form.
     bool Scheduled(int32_t platform, const std::string &path) {
         if (platform != PLATFORM_NT)
-            return ReadFile(wininit).find("NUL=" + ShortForm(path) + "\r\n") != std::string::npos;
+            return pending::DeletionPending(pending::WininitRenames(ReadFile(wininit)), ShortForm(path));
         return pending::DeletionPending(pending::PendingFileOperations(), path);
     }
 };

@@ -310,12 +310,7 @@ TEST(Uninstall, RollbackOnWindows98SchedulesThroughWininit) {
     // "target=source" in short names: the restart puts a whole copy of the backup over the file in use.
     char busy[MAX_PATH] = "";
     GetShortPathNameA(product.At("APP\\BUSY.DLL").c_str(), busy, sizeof busy);
-    std::string source;
-    for (const std::string &line : Lines(after)) {
-        size_t equals = line.find('=');
-        if (equals != std::string::npos && lstrcmpiA(line.substr(0, equals).c_str(), busy) == 0)
-            source = line.substr(equals + 1);
-    }
+    std::string source = PendingReplacementOf(pending::WininitRenames(after), busy);
     ASSERT_FALSE(source.empty()) << after;
     EXPECT_EQ(ReadTextFile(source), "busy 1") << "the replacement waiting in WININIT.INI is not the backup";
     DeleteFileA(source.c_str());
