@@ -62,7 +62,9 @@
 //                               name and presses Open; CancelDialog(dlg) presses Cancel
 //
 // Installed products (product.h): ProductInstall makes a product's changes and writes its
-// INSTALL.LOG as an installer does; RegText, IniText, RemoveRegTree look at the machine afterwards.
+// INSTALL.LOG as an installer does; InstalledProduct holds one with a sandbox and a registry key of
+// its own; SharedCounters sets and reads SharedDLLs counters; RegText, IniText, RemoveRegTree look at
+// the machine afterwards. Services of a test: tests/unit/test_service.h.
 // Machine listings (machine.h): ListMachine(scope) lists folders, INI files, registry keys and
 // SharedDLLs counters item by item; Changes(before, after) names what a run changed.
 //
