@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "tree_removal.h"
+
 namespace sandbox {
 
 inline bool WriteFile(const std::string &path, const std::string &content, DWORD attributes = FILE_ATTRIBUTE_NORMAL) {
@@ -27,45 +29,6 @@ inline std::string ReadFile(const std::string &path) {
 }
 
 inline bool Exists(const std::string &path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-// Removes a folder and everything in it (read-only entries included), through wide \\?\ paths so
-// that entries beyond the ANSI path limit go too.
-inline void RemoveTree(const std::wstring &folder) {
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            std::wstring name = found.cFileName;
-            if (name == L"." || name == L"..") continue;
-            std::wstring path = folder + L"\\" + name;
-            SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveTree(path);
-            else DeleteFileW(path.c_str());
-        } while (FindNextFileW(search, &found));
-        FindClose(search);
-    }
-    SetFileAttributesW(folder.c_str(), FILE_ATTRIBUTE_NORMAL);
-    RemoveDirectoryW(folder.c_str());
-}
-
-inline void RemoveTree(const std::string &folder) {
-    RemoveTree(L"\\\\?\\" + std::wstring(folder.begin(), folder.end()));
-}
-
-// Removes a registry key with all its subkeys.
-inline void DeleteKeyTree(HKEY parent, const std::string &key) {
-    HKEY opened;
-    if (RegOpenKeyExA(parent, key.c_str(), 0, KEY_ALL_ACCESS, &opened) == ERROR_SUCCESS) {
-        char name[256];
-        DWORD length = sizeof name;
-        while (RegEnumKeyExA(opened, 0, name, &length, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS) {
-            DeleteKeyTree(opened, name);
-            length = sizeof name;
-        }
-        RegCloseKey(opened);
-    }
-    RegDeleteKeyA(parent, key.c_str());
-}
 
 // How many files or folders match the wildcard pattern.
 inline int CountMatches(const std::string &pattern) {

@@ -13,6 +13,7 @@
 #include "engine/replace.h"
 #include "engine_sandbox.h"
 #include "helper_process.h"
+#include "pending_operations.h"
 #include "system_lock.h"
 #include "base/runstate.h"
 
@@ -21,8 +22,6 @@ using sandbox::ReadFile;
 
 namespace {
 const std::string kRoot = "C:\\kutest-replace";
-const char kSessionManager[] = "System\\CurrentControlSet\\Control\\Session Manager";
-const char kPending[] = "PendingFileRenameOperations";
 
 std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(tolower(c)); });
@@ -35,40 +34,11 @@ std::string ShortForm(const std::string &path) {
     return n ? std::string(buffer, n) : path;
 }
 
-// The raw data of the pending delayed operations (UTF-16 strings), or none.
-bool ReadPending(DWORD *type, std::string *data) {
-    HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-    DWORD size = 0;
-    bool found = RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, type, nullptr, &size) == ERROR_SUCCESS;
-    if (found) {
-        data->assign(size, '\0');
-        found = RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, type, reinterpret_cast<BYTE *>(data->data()), &size) == ERROR_SUCCESS;
-        data->resize(size);
-    }
-    RegCloseKey(key);
-    return found;
-}
-
-// The pending operations as lower-case ANSI text, entries separated by '|'.
+// The pending operations as lower-case text, names separated by '|', for searching and messages.
 std::string PendingText() {
-    DWORD type;
-    std::string raw;
-    if (!ReadPending(&type, &raw)) return "";
-    std::string text;
-    for (size_t i = 0; i + 1 < raw.size(); i += 2) {
-        wchar_t c = static_cast<wchar_t>(static_cast<unsigned char>(raw[i]) | (static_cast<unsigned char>(raw[i + 1]) << 8));
-        text += c == 0 ? '|' : static_cast<char>(c < 128 ? c : '?');
-    }
+    std::string text = pending::PendingFileOperations();
+    std::replace(text.begin(), text.end(), '\0', '|');
     return Lower(text);
-}
-
-void WritePending(bool present, DWORD type, const std::string &data) {
-    HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
-    if (present) RegSetValueExW(key, L"PendingFileRenameOperations", 0, type, reinterpret_cast<const BYTE *>(data.data()), static_cast<DWORD>(data.size()));
-    else RegDeleteValueA(key, kPending);
-    RegCloseKey(key);
 }
 
 // The helper program that holds a file open without sharing (helpers::FileHolder).
@@ -93,9 +63,7 @@ DWORD SimulateRestart() {
 class ReplaceWin : public ::testing::Test {
   protected:
     helpers::SystemLock lock_;
-    bool pendingPresent = false;
-    DWORD pendingType = 0;
-    std::string pendingData;
+    std::string pendingSaved;
     bool wininitPresent = false;
     std::string wininitData;
     std::string wininit = sandbox::WindowsDirectory() + "\\WININIT.INI";
@@ -106,7 +74,7 @@ class ReplaceWin : public ::testing::Test {
         ASSERT_TRUE(lock_.Acquire("pending-operations")) << "another test kept the pending operations";
         sandbox::RemoveTree(kRoot);
         ASSERT_TRUE(CreateDirectoryA(kRoot.c_str(), nullptr)) << GetLastError();
-        pendingPresent = ReadPending(&pendingType, &pendingData);
+        pendingSaved = pending::PendingFileOperations();
         wininitPresent = Exists(wininit);
         if (wininitPresent) wininitData = ReadFile(wininit);
         DeleteFileA(wininit.c_str());
@@ -116,7 +84,7 @@ class ReplaceWin : public ::testing::Test {
     }
     // Whatever a failed test left scheduled is withdrawn, so that no later restart touches it.
     void TearDown() override {
-        WritePending(pendingPresent, pendingType, pendingData);
+        pending::SetPendingFileOperations(pendingSaved);
         DeleteFileA(wininit.c_str());
         DeleteFileA(wininitDone.c_str());
         if (wininitPresent) sandbox::WriteFile(wininit, wininitData);
@@ -375,16 +343,8 @@ class RemoveInUseAtRestart : public ReplaceWin {
     // name, or a "NUL=" line with its short form.
     bool Scheduled(int32_t platform, const std::string &path) {
         if (platform != PLATFORM_NT)
-            return ReadFile(wininit).find("NUL=" + ShortForm(path) + "\r\n") != std::string::npos;
-        // The operations are pairs of names, each pair an existing file and its new name (empty
-        // for a deletion); an empty first name ends them.
-        std::string text = PendingText();
-        std::vector<std::string> names;
-        for (size_t start = 0, end; (end = text.find('|', start)) != std::string::npos; start = end + 1)
-            names.push_back(text.substr(start, end - start));
-        for (size_t i = 0; i + 1 < names.size() && !names[i].empty(); i += 2)
-            if (names[i].find(Lower(path)) != std::string::npos && names[i + 1].empty()) return true;
-        return false;
+            return pending::DeletionPending(pending::WininitRenames(ReadFile(wininit)), ShortForm(path));
+        return pending::DeletionPending(pending::PendingFileOperations(), path);
     }
 };
 

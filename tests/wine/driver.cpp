@@ -11,6 +11,9 @@
 #include <map>
 #include <sstream>
 
+#include "base/message_ids.h"
+#include "ui/dialog_ids.h"
+
 namespace e2e {
 
 namespace {
@@ -148,51 +151,6 @@ HWND WaitForDialog(DWORD pid, DWORD ms, bool (*kind)(HWND)) {
 
 // Paths and sandboxes ------------------------------------------------------------------------------
 
-namespace {
-constexpr const char *kSessionManager = "System\\CurrentControlSet\\Control\\Session Manager";
-}  // namespace
-
-std::string PendingFileOperations() {
-    HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_QUERY_VALUE, &key)) return std::string();
-    DWORD size = 0;
-    std::string data;
-    if (!RegQueryValueExA(key, "PendingFileRenameOperations", nullptr, nullptr, nullptr, &size) && size > 0) {
-        data.resize(size);
-        if (RegQueryValueExA(key, "PendingFileRenameOperations", nullptr, nullptr,
-                             reinterpret_cast<BYTE *>(&data[0]), &size))
-            data.clear();
-        else
-            data.resize(size);
-    }
-    RegCloseKey(key);
-    return data;
-}
-
-void SetPendingFileOperations(const std::string &data) {
-    HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_SET_VALUE, &key)) return;
-    if (data.empty())
-        RegDeleteValueA(key, "PendingFileRenameOperations");
-    else
-        RegSetValueExA(key, "PendingFileRenameOperations", 0, REG_MULTI_SZ,
-                       reinterpret_cast<const BYTE *>(data.data()), static_cast<DWORD>(data.size()));
-    RegCloseKey(key);
-}
-
-std::vector<std::string> PendingOperationNames(const std::string &data) {
-    std::vector<std::string> names;
-    for (size_t at = 0; at < data.size();) {
-        size_t end = data.find('\0', at);
-        if (end == std::string::npos) end = data.size();
-        names.push_back(data.substr(at, end - at));
-        at = end + 1;
-    }
-    // The list closes with an empty string: not a name.
-    while (names.size() % 2 && !names.empty() && names.back().empty()) names.pop_back();
-    return names;
-}
-
 std::string WindowsDirectory() {
     char path[MAX_PATH];
     UINT n = GetWindowsDirectoryA(path, sizeof path);
@@ -240,23 +198,6 @@ std::string ReadTextFile(const std::string &path) {
     while (ReadFile(file, block, sizeof block, &got, nullptr) && got > 0) text.append(block, got);
     CloseHandle(file);
     return text;
-}
-
-bool RemoveTree(const std::string &path) {
-    DWORD attributes = GetFileAttributesA(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return true;
-    SetFileAttributesA(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
-    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return DeleteFileA(path.c_str()) != 0;
-    WIN32_FIND_DATAA found;
-    std::string dir = WithBackslash(path);
-    HANDLE find = FindFirstFileA((dir + "*").c_str(), &found);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            if (strcmp(found.cFileName, ".") && strcmp(found.cFileName, "..")) RemoveTree(dir + found.cFileName);
-        } while (FindNextFileA(find, &found));
-        FindClose(find);
-    }
-    return RemoveDirectoryA(path.c_str()) != 0;
 }
 
 Sandbox::Sandbox() : Sandbox(SandboxName()) {}
@@ -543,6 +484,62 @@ bool AnswerMessageBox(HWND box, int buttonId) {
     // Posted: the box's own modal loop ends the call that showed it. Waiting until it is gone keeps a
     // later box from being taken for this one.
     return PostClick(box, buttonId) && WaitUntil([box] { return !IsWindow(box); });
+}
+
+bool AnswerCancelQuestion(DWORD pid, int answer) {
+    HWND box = WaitForMessageBox(pid);
+    if (!box) {
+        ADD_FAILURE() << "no cancel question";
+        return false;
+    }
+    EXPECT_EQ(WindowText(box), Msg(MSG_UNINSTALL));
+    EXPECT_EQ(MessageBoxText(box), Msg(MSG_CANCEL_QUESTION));
+    return AnswerMessageBox(box, answer);
+}
+
+bool CancelAndConfirm(HWND wizard, DWORD pid) {
+    if (!PostClick(wizard, IDC_CANCEL_BUTTON)) {
+        ADD_FAILURE() << "Cancel cannot be pressed";
+        return false;
+    }
+    return AnswerCancelQuestion(pid, IDYES);
+}
+
+HWND WaitForSharedPrompt(DWORD pid, DWORD ms) {
+    return WaitForWindow(pid, "#32770", Msg(MSG_SHARED_FILE_CAPTION).c_str(), ms);
+}
+
+bool AnswerSharedPrompt(HWND prompt, const std::string &file, int id, WPARAM key) {
+    std::string description = ItemText(prompt, IDC_DESCRIPTION);
+    EXPECT_NE(description.find(file), std::string::npos) << "the prompt names: " << description;
+    if (key) {
+        HWND focused = GetDlgItem(prompt, IDC_NEXT);
+        PostMessageA(focused, WM_KEYDOWN, key, 1);
+        PostMessageA(focused, WM_KEYUP, key, 0xC0000001);
+    } else if (!PostClick(prompt, id)) {
+        ADD_FAILURE() << "button " << id << " cannot be pressed";
+        return false;
+    }
+    return WaitUntil([prompt] { return !IsWindow(prompt) || !IsShown(prompt); });
+}
+
+bool WalkCustomPages(HWND wizard, const std::vector<std::string> &names) {
+    if (!Click(wizard, IDC_SECOND_CHOICE)) return false;
+    // A log names at most eleven kinds of list page; the bound keeps a wizard that never reaches its
+    // finish page from holding the test.
+    for (int page = 0; page < 12 && ItemText(wizard, IDC_NEXT) != Msg(MSG_FINISH); ++page) {
+        if (ItemShown(wizard, IDC_SELECT_NONE)) {
+            HWND list = GetDlgItem(wizard, IDC_ITEM_LIST);
+            if (!Click(wizard, IDC_SELECT_NONE)) return false;
+            std::vector<std::string> entries = ListEntries(list);
+            for (size_t i = 0; i < entries.size(); ++i)
+                for (const std::string &name : names)
+                    if (entries[i].find(name) != std::string::npos)
+                        SendMessageA(list, LB_SETSEL, TRUE, static_cast<LPARAM>(i));
+        }
+        if (!Click(wizard, IDC_NEXT)) return false;
+    }
+    return ItemText(wizard, IDC_NEXT) == Msg(MSG_FINISH);
 }
 
 HWND WaitForOpenFileDialog(DWORD pid, DWORD ms) { return WaitForDialog(pid, ms, IsOpenFileDialog); }

@@ -18,7 +18,9 @@
 //                               a zero; empty when none); SetPendingFileOperations(data) puts them back
 //   PendingOperationsGuard g;   puts the pending operations back as they were at scope end
 //   WindowsDirectory()          the Windows directory, ending with a backslash
-//   PendingOperationNames(data) the names in that data, in order (an empty target means deletion)
+//   PendingOperationNames(data) the names in that data, in order (an empty target means deletion);
+//                               DeletionPending(data, path), PendingReplacementOf(data, target) ask
+//                               it for one file (tests/unit/pending_operations.h)
 //   WineAppSettings app("KUNINST.EXE");  Wine settings for that program name, removed at scope end:
 //                               app.Version("nt351") is the Windows version it sees ("nt351": NT,
 //                               major 3; "win98": non-NT, major 4); app.DllOverride("ctl3d32",
@@ -62,12 +64,17 @@
 //   WaitForMessageBox(pid, ms)  a visible message box of the process (#32770 made only of statics and
 //                               buttons); MessageBoxText(box) reads its text; AnswerMessageBox(box, IDOK)
 //                               presses a button and returns once the box is gone
+//   AnswerCancelQuestion(pid, IDNO), CancelAndConfirm(wizard, pid)  the wizard's cancel question
+//   WaitForSharedPrompt(pid), AnswerSharedPrompt(prompt, file, IDC_SHARED_YES)  the shared-file prompt
+//   WalkCustomPages(wizard, {"APP.EXE"})  Custom, then every list page selecting only those entries
 //   WaitForOpenFileDialog(pid, ms)  the visible common open-file dialog of the process;
 //                               FileTypes(dlg) lists its filter texts; ChooseFile(dlg, path) types a
 //                               name and presses Open; CancelDialog(dlg) presses Cancel
 //
 // Installed products (product.h): ProductInstall makes a product's changes and writes its
-// INSTALL.LOG as an installer does; RegText, IniText, RemoveRegTree look at the machine afterwards.
+// INSTALL.LOG as an installer does; InstalledProduct holds one with a sandbox and a registry key of
+// its own; SharedCounters sets and reads SharedDLLs counters; RegText, IniText, RemoveRegTree look at
+// the machine afterwards. Services of a test: tests/unit/test_service.h.
 // Machine listings (machine.h): ListMachine(scope) lists folders, files, INI files, registry keys,
 // SharedDLLs counters, services, SYSTEM.INI and WININIT.INI item by item; MachineWatch and
 // OnlyChanged check that a run made exactly the changes a test states (Gone, New, ChangedTo).
@@ -86,6 +93,9 @@
 #include <utility>
 #include <vector>
 
+#include "pending_operations.h"
+#include "tree_removal.h"
+
 namespace e2e {
 
 constexpr DWORD kWaitMs = 10000;  // the bound of every wait for a window or an exit
@@ -99,7 +109,7 @@ std::string ScreenshotDir();
 bool PathExists(const std::string &path);
 bool WriteTextFile(const std::string &path, const std::string &bytes);
 std::string ReadTextFile(const std::string &path);  // empty when it cannot be read
-bool RemoveTree(const std::string &path);           // a file or a folder with everything in it
+using sandbox::RemoveTree;                          // a file or a folder with everything in it
 
 class Sandbox {
 public:
@@ -120,14 +130,12 @@ private:
     std::string dir_;
 };
 
-std::string PendingFileOperations();
-void SetPendingFileOperations(const std::string &data);
-std::vector<std::string> PendingOperationNames(const std::string &data);
-
-struct PendingOperationsGuard {
-    std::string saved = PendingFileOperations();
-    ~PendingOperationsGuard() { SetPendingFileOperations(saved); }
-};
+using pending::DeletionPending;
+using pending::PendingFileOperations;
+using pending::PendingOperationNames;
+using pending::PendingOperationsGuard;
+using pending::PendingReplacementOf;
+using pending::SetPendingFileOperations;
 
 std::string WindowsDirectory();
 
@@ -204,6 +212,20 @@ bool PostClick(HWND dlg, int id);
 HWND WaitForMessageBox(DWORD pid, DWORD ms = kWaitMs);
 std::string MessageBoxText(HWND box);
 bool AnswerMessageBox(HWND box, int buttonId);
+// The question that Cancel, Esc or Close in the wizard brings up: checks its caption and text,
+// presses answer (IDYES, IDNO) and returns once the box is gone; false (with the reason reported)
+// when no such question came.
+bool AnswerCancelQuestion(DWORD pid, int answer);
+// Presses Cancel in the wizard and confirms it with Yes.
+bool CancelAndConfirm(HWND wizard, DWORD pid);
+// The shared-file prompt of the process once it shows; null when it never came.
+HWND WaitForSharedPrompt(DWORD pid, DWORD ms = kWaitMs);
+// Answers a shared-file prompt, after checking that it names file, with a button (id) or with a key
+// (key != 0) pressed on its focused button as the keyboard would deliver it; true once it is gone.
+bool AnswerSharedPrompt(HWND prompt, const std::string &file, int id, WPARAM key = 0);
+// Walks the custom mode from the method page to the finish page: on each list page selects exactly
+// the entries that contain one of the names (none when names is empty), then presses Next.
+bool WalkCustomPages(HWND wizard, const std::vector<std::string> &names);
 
 HWND WaitForOpenFileDialog(DWORD pid, DWORD ms = kWaitMs);
 std::vector<std::string> FileTypes(HWND dlg);

@@ -184,9 +184,7 @@ struct StatusProduct {
     if (!program.Start(exe, log, dir)) return ::testing::AssertionFailure() << "cannot start " << exe;
     HWND wizard = WaitForWindow(program.Id(), "#32770", "Uninstall Korvel Status");
     if (!wizard) return ::testing::AssertionFailure() << "no wizard";
-    if (!PostClick(wizard, IDC_CANCEL_BUTTON)) return ::testing::AssertionFailure() << "cannot press Cancel";
-    HWND question = WaitForMessageBox(program.Id());
-    if (!question || !AnswerMessageBox(question, IDYES)) return ::testing::AssertionFailure() << "no cancel question";
+    if (!CancelAndConfirm(wizard, program.Id())) return ::testing::AssertionFailure() << "not cancelled";
     DWORD code = 99;
     if (!program.WaitExit(kWaitMs, &code)) return ::testing::AssertionFailure() << "still running after the cancel";
     GetLocalTime(after);
@@ -360,21 +358,6 @@ TEST(StatusFile, TemplateOverrideAndRefusals) {
     }
 }
 
-namespace {
-
-bool EndsWithNoCase(const std::string &text, const std::string &end) {
-    return text.size() >= end.size() && lstrcmpiA(text.substr(text.size() - end.size()).c_str(), end.c_str()) == 0;
-}
-
-bool DeletionPending(const std::string &path) {
-    std::vector<std::string> names = PendingOperationNames(PendingFileOperations());
-    for (size_t i = 0; i + 1 < names.size(); i += 2)
-        if (EndsWithNoCase(names[i], path.substr(2)) && names[i + 1].empty()) return true;  // "\??\" prefixes the name
-    return false;
-}
-
-}  // namespace
-
 // An uninstaller that its own log lists removes itself: the run ends, its temporary copy waits for
 // it, deletes the program and removes the emptied program folder, and waits in the temporary folder
 // for the next restart. A temporary folder with blanks in its path works alike.
@@ -413,7 +396,7 @@ TEST(Relaunch, UninstallerListedInItsLogRemovesItself) {
             << "the program folder stays; program file " << (PathExists(exe) ? "present" : "gone");
         EXPECT_FALSE(PathExists(exe));
         EXPECT_TRUE(PathExists(copy)) << "no temporary copy at " << copy;
-        EXPECT_TRUE(DeletionPending(copy)) << "the temporary copy is not deleted at the next restart";
+        EXPECT_TRUE(DeletionPending(PendingFileOperations(), copy)) << "the temporary copy is not deleted at the next restart";
     }
 }
 
@@ -448,9 +431,6 @@ TEST(RestartPrompt, CancelLeavesTheReplacementForALaterRestart) {
     TerminateProcess(holder.Handle(), 0);  // the library can be read once nobody holds it
     ASSERT_TRUE(holder.WaitExit(kWaitMs, nullptr));
     EXPECT_EQ(product.Library(), "library 2") << "the library in use changed before any restart";
-    std::vector<std::string> names = PendingOperationNames(PendingFileOperations());
-    bool replacement = false;
-    for (size_t i = 0; i + 1 < names.size(); i += 2)
-        if (EndsWithNoCase(names[i + 1], "APP\\LIB.DLL")) replacement = true;
-    EXPECT_TRUE(replacement) << "no replacement of the library waits for the restart";
+    EXPECT_FALSE(PendingReplacementOf(PendingFileOperations(), product.LibraryPath()).empty())
+        << "no replacement of the library waits for the restart";
 }

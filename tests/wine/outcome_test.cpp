@@ -101,10 +101,7 @@ TEST(Outcome, EachEndHasItsExitCode) {
         ASSERT_TRUE(run.Start(box, std::string(c.switches) + " " + log));
         if (c.cancel) {
             ASSERT_TRUE(run.WaitWizard(kCaption));
-            ASSERT_TRUE(PostClick(run.wizard, IDC_CANCEL_BUTTON));
-            HWND question = WaitForMessageBox(run.process.Id());
-            ASSERT_NE(question, nullptr) << "Cancel asked nothing";
-            ASSERT_TRUE(AnswerMessageBox(question, IDYES));
+            ASSERT_TRUE(CancelAndConfirm(run.wizard, run.process.Id()));
         }
         Ended end = WatchUntilEnd(run.process);
         ASSERT_TRUE(end.ended) << "still running; first window shown: " << First(end.shown);

@@ -94,21 +94,11 @@ std::vector<Said> ParsePreview(const std::string &text) {
 // A product with files (one shared with another product, one installed over a file the user had),
 // folders, a tree, INI files and entries, registry values, a key, a tree and a program to run; in
 // two installations when upgraded.
-struct PreviewProduct {
-    const Sandbox &box;
-    std::string regKey;
-    ProductInstall install;
+struct PreviewProduct : InstalledProduct {
     SharedCounters counters;
 
     PreviewProduct(const Sandbox &sandbox, const std::string &name)
-        : box(sandbox), regKey("Software\\KorvelPreviewTest\\" + name),
-          install(sandbox.Path("APP\\INSTALL.LOG"), "Korvel Preview Test Installation") {
-        RemoveRegTree(HKEY_CURRENT_USER, regKey);
-    }
-    ~PreviewProduct() {
-        RemoveRegTree(HKEY_CURRENT_USER, regKey);
-    }
-    std::string At(const std::string &relative) const { return box.Path(relative); }
+        : InstalledProduct(sandbox, "Software\\KorvelPreviewTest\\" + name, "Korvel Preview Test Installation") {}
 
     // The sandbox with the product's folder and its neighbours, the shared INI file entry by entry,
     // the test's registry key and the shared file's counter.

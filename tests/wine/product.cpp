@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <ctime>
 
 #include "driver.h"
@@ -200,19 +201,6 @@ bool RegKeyExists(HKEY root, const std::string &key) {
     return true;
 }
 
-bool RemoveRegTree(HKEY root, const std::string &key) {
-    HKEY handle;
-    if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ | KEY_WRITE, &handle)) return true;  // nothing there
-    char name[256];
-    for (;;) {
-        DWORD length = sizeof name;
-        if (RegEnumKeyExA(handle, 0, name, &length, nullptr, nullptr, nullptr, nullptr)) break;
-        if (!RemoveRegTree(root, key + "\\" + name)) break;
-    }
-    RegCloseKey(handle);
-    return RegDeleteKeyA(root, key.c_str()) == ERROR_SUCCESS;
-}
-
 std::string IniText(const std::string &path, const std::string &section, const std::string &key) {
     char value[1024];
     GetPrivateProfileStringA(section.c_str(), key.c_str(), "", value, sizeof value, path.c_str());
@@ -226,6 +214,13 @@ std::string SystemDirectory() {
 }
 
 std::string SelfRegCalls() { return RegText(HKEY_CURRENT_USER, kSelfRegKey, "Calls"); }
+
+InstalledProduct::InstalledProduct(const Sandbox &sandbox, const std::string &key, const std::string &title)
+    : box(sandbox), regKey(key), install(sandbox.Path("APP\\INSTALL.LOG"), title) {
+    RemoveRegTree(HKEY_CURRENT_USER, regKey);
+}
+
+InstalledProduct::~InstalledProduct() { RemoveRegTree(HKEY_CURRENT_USER, regKey); }
 
 bool UninstallRun::Start(const Sandbox &box, const std::string &tail) {
     std::string exe = box.AddProgram();
@@ -265,10 +260,40 @@ SharedCounters::~SharedCounters() {
     for (const std::string &path : paths_) Remove(path);
 }
 
-bool SharedCounters::Set(const std::string &path, DWORD count) {
+bool SharedCounters::Set(const std::string &path, DWORD count) { return SetNumber(path, REG_DWORD, count); }
+
+bool SharedCounters::SetNumber(const std::string &path, DWORD type, uint32_t count) {
+    const unsigned char bytes[] = {static_cast<unsigned char>(count), static_cast<unsigned char>(count >> 8),
+                                   static_cast<unsigned char>(count >> 16), static_cast<unsigned char>(count >> 24)};
+    return SetData(path, type, std::string(reinterpret_cast<const char *>(bytes), sizeof bytes));
+}
+
+bool SharedCounters::SetText(const std::string &path, const std::string &text) {
+    return SetData(path, REG_SZ, std::string(text.c_str(), text.size() + 1));
+}
+
+void SharedCounters::Track(const std::string &path) {
     paths_.push_back(path);
-    return SetRegData(HKEY_LOCAL_MACHINE, kSharedDlls, path, REG_DWORD,
-                      std::string(reinterpret_cast<const char *>(&count), sizeof count));
+    Remove(path);
+}
+
+bool SharedCounters::SetData(const std::string &path, DWORD type, const std::string &data) {
+    Track(path);
+    bool set = SetRegData(HKEY_LOCAL_MACHINE, kSharedDlls, path, type, data);
+    if (!set) ADD_FAILURE() << "cannot set the counter of " << path << ": error " << GetLastError();
+    return set;
+}
+
+std::string SharedCounters::Describe(const std::string &path) {
+    DWORD type = REG_NONE;
+    std::string data = RegData(HKEY_LOCAL_MACHINE, kSharedDlls, path, &type);
+    uint32_t number = 0;
+    if (data.size() == sizeof number) memcpy(&number, data.data(), sizeof number);
+    if (type == REG_NONE) return "absent";
+    if (type == REG_SZ) return "sz:" + std::string(data.c_str());  // up to the closing zero
+    if (type == REG_DWORD && data.size() == 4) return "dword:" + std::to_string(number);
+    if (type == REG_BINARY && data.size() == 4) return "binary:" + std::to_string(number);
+    return "type " + std::to_string(type);
 }
 
 long SharedCounters::Count(const std::string &path) {

@@ -19,6 +19,7 @@
 #pragma once
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,20 @@ private:
     std::string log_;
 };
 
+// A product of one test: its files in the sandbox, its log at APP\INSTALL.LOG, and a registry key of
+// its own under HKEY_CURRENT_USER, removed now and at scope end. Tests derive their products from it.
+struct InstalledProduct {
+    const Sandbox &box;
+    std::string regKey;
+    ProductInstall install;
+
+    InstalledProduct(const Sandbox &sandbox, const std::string &key, const std::string &title);
+    ~InstalledProduct();
+    InstalledProduct(const InstalledProduct &) = delete;
+    InstalledProduct &operator=(const InstalledProduct &) = delete;
+    std::string At(const std::string &relative) const { return box.Path(relative); }
+};
+
 // A run of the program under test on a product's log, started from a copy in the sandbox.
 struct UninstallRun {
     static constexpr DWORD kExitMs = 30000;  // an uninstall pauses 3.5 s after each service it deletes
@@ -82,7 +97,8 @@ std::string RegText(HKEY root, const std::string &key, const std::string &name, 
 bool SetRegData(HKEY root, const std::string &key, const std::string &name, DWORD type, const std::string &data);
 std::string RegData(HKEY root, const std::string &key, const std::string &name, DWORD *type);
 bool RegKeyExists(HKEY root, const std::string &key);
-bool RemoveRegTree(HKEY root, const std::string &key);
+// A key with all its subkeys, removed; true when it is gone.
+inline bool RemoveRegTree(HKEY root, const std::string &key) { return sandbox::DeleteKeyTree(root, key); }
 std::string IniText(const std::string &path, const std::string &section, const std::string &key);
 std::string SystemDirectory();  // without a trailing backslash
 
@@ -90,18 +106,25 @@ std::string SystemDirectory();  // without a trailing backslash
 constexpr char kSelfRegKey[] = "Software\\kutest-selfreg";
 std::string SelfRegCalls();
 
-// SharedDLLs counters of one test: set before the run, read after it, removed at scope end.
+// SharedDLLs counters of one test: removed before they are set, read after the run, removed at
+// scope end. A counter that cannot be set fails the test.
 class SharedCounters {
 public:
     SharedCounters() = default;
     ~SharedCounters();
     SharedCounters(const SharedCounters &) = delete;
     SharedCounters &operator=(const SharedCounters &) = delete;
-    bool Set(const std::string &path, DWORD count);
+    bool Set(const std::string &path, DWORD count);                         // a REG_DWORD count
+    bool SetNumber(const std::string &path, DWORD type, uint32_t count);   // 4 bytes of any type
+    bool SetText(const std::string &path, const std::string &text);        // a REG_SZ count
+    void Track(const std::string &path);  // none now, and none left at scope end
     static long Count(const std::string &path);  // -1 when the counter is gone
+    // "absent", "sz:<text>", "dword:<n>", "binary:<n>" or "type <t>".
+    static std::string Describe(const std::string &path);
     static void Remove(const std::string &path);
 
 private:
+    bool SetData(const std::string &path, DWORD type, const std::string &data);
     std::vector<std::string> paths_;
 };
 

@@ -11,74 +11,17 @@
 #include <vector>
 
 #include "driver.h"
+#include "product.h"
 #include "ui/dialog_ids.h"
 
 using namespace e2e;
 
 namespace {
 
-const char kSharedDlls[] = "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
 const char kWizardCaption[] = "Korvel Demo App Uninstall";
 const Rgb kBlockColour{0, 0, 127};
 const Rgb kBlack{0, 0, 0};
 
-std::string PromptCaption() { return Msg(62); }
-
-// SharedDLLs values of one test, removed before and after.
-class Counters {
-public:
-    ~Counters() {
-        for (const std::string &name : names_) Delete(name);
-    }
-    void SetText(const std::string &name, const std::string &text) {
-        Track(name);
-        Set(name, REG_SZ, std::vector<unsigned char>(text.c_str(), text.c_str() + text.size() + 1));
-    }
-    void SetNumber(const std::string &name, DWORD type, uint32_t n) {
-        Track(name);
-        Set(name, type, {static_cast<unsigned char>(n), static_cast<unsigned char>(n >> 8),
-                         static_cast<unsigned char>(n >> 16), static_cast<unsigned char>(n >> 24)});
-    }
-    void Track(const std::string &name) {
-        names_.push_back(name);
-        Delete(name);
-    }
-    // "absent", "sz:<text>", "dword:<n>" or "type <t>".
-    static std::string Describe(const std::string &name) {
-        HKEY key = nullptr;
-        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSharedDlls, 0, KEY_READ, &key) != ERROR_SUCCESS) return "no key";
-        unsigned char data[512] = {};
-        DWORD size = sizeof data - 1;
-        DWORD type = 0;
-        LONG status = RegQueryValueExA(key, name.c_str(), nullptr, &type, data, &size);
-        RegCloseKey(key);
-        if (status != ERROR_SUCCESS) return "absent";
-        if (type == REG_SZ) return "sz:" + std::string(reinterpret_cast<char *>(data));
-        if (type == REG_DWORD && size == 4) return "dword:" + std::to_string(*reinterpret_cast<uint32_t *>(data));
-        if (type == REG_BINARY && size == 4) return "binary:" + std::to_string(*reinterpret_cast<uint32_t *>(data));
-        return "type " + std::to_string(type);
-    }
-
-private:
-    std::vector<std::string> names_;
-
-    static void Set(const std::string &name, DWORD type, const std::vector<unsigned char> &data) {
-        HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kSharedDlls, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                                  nullptr),
-                  ERROR_SUCCESS);
-        EXPECT_EQ(RegSetValueExA(key, name.c_str(), 0, type, data.data(), static_cast<DWORD>(data.size())),
-                  ERROR_SUCCESS)
-            << name;
-        RegCloseKey(key);
-    }
-    static void Delete(const std::string &name) {
-        HKEY key = nullptr;
-        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSharedDlls, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
-        RegDeleteValueA(key, name.c_str());
-        RegCloseKey(key);
-    }
-};
 
 // The fixture run: its process and its result lines.
 struct FixtureRun {
@@ -100,15 +43,8 @@ struct FixtureRun {
         DWORD code = 1;
         return process.WaitExit(kWaitMs, &code) && code == 0;
     }
-    HWND WaitPrompt() { return WaitForWindow(process.Id(), "#32770", PromptCaption().c_str()); }
+    HWND WaitPrompt() { return WaitForSharedPrompt(process.Id()); }
 };
-
-// Presses a key on the prompt's focused button, as the keyboard would deliver it.
-void PressKey(HWND prompt, WPARAM key) {
-    HWND target = GetDlgItem(prompt, IDC_NEXT);
-    PostMessageA(target, WM_KEYDOWN, key, 1);
-    PostMessageA(target, WM_KEYUP, key, 0xC0000001);
-}
 
 bool Gone(HWND window) {
     return WaitUntil([&] { return !IsWindow(window) || !IsWindowVisible(window); });
@@ -118,20 +54,17 @@ bool Gone(HWND window) {
 void Answer(FixtureRun &run, const std::string &path, int id, WPARAM key, const char *screenshot = nullptr) {
     HWND prompt = run.WaitPrompt();
     ASSERT_NE(prompt, nullptr) << "no prompt for " << path;
-    EXPECT_NE(ItemText(prompt, IDC_DESCRIPTION).find(path), std::string::npos) << ItemText(prompt, IDC_DESCRIPTION);
     if (screenshot) {
         ASSERT_TRUE(run.process.WaitIdle());
         EXPECT_FALSE(CaptureScreen().Save(screenshot).empty());
     }
-    if (key) PressKey(prompt, key);
-    else ASSERT_TRUE(PostClick(prompt, id)) << "button " << id;
-    EXPECT_TRUE(Gone(prompt)) << "the prompt for " << path << " stays";
+    EXPECT_TRUE(AnswerSharedPrompt(prompt, path, id, key)) << "the prompt for " << path << " stays";
 }
 
 class ProgressRun : public ::testing::Test {
 protected:
     Sandbox box;
-    Counters counters;
+    SharedCounters counters;
 
     std::string File(const std::string &name) { return box.Path(name); }
 };
@@ -248,55 +181,55 @@ TEST_F(ProgressRun, AnswersAsAUserGivesThem) {
     const std::vector<std::string> expected = {"1 1", "2 1", "1 1", "paused", "1 1",
                                                "1 1", "1 1", "0 1", "end finished"};
     EXPECT_EQ(run.Results(), expected) << "result and focus in the wizard, per path";
-    EXPECT_EQ(Counters::Describe(paths[0]), "dword:2") << "3 as text is lowered to the number 2";
-    for (int i = 1; i <= 5; i++) EXPECT_EQ(Counters::Describe(paths[i]), "absent") << paths[i];
-    EXPECT_EQ(Counters::Describe(paths[6]), "absent") << "nothing is created";
+    EXPECT_EQ(SharedCounters::Describe(paths[0]), "dword:2") << "3 as text is lowered to the number 2";
+    for (int i = 1; i <= 5; i++) EXPECT_EQ(SharedCounters::Describe(paths[i]), "absent") << paths[i];
+    EXPECT_EQ(SharedCounters::Describe(paths[6]), "absent") << "nothing is created";
 }
 
-TEST_F(ProgressRun, CancelAnswersWhileTheDisplayPumps) {
-    const std::vector<std::string> paths = {File("C1.DLL"), File("C2.DLL")};
-    counters.Track(paths[0]);
-    counters.Track(paths[1]);
-    FixtureRun run;
-    ASSERT_TRUE(run.Start(box, "/PAUSE 1 " + box.Path("go"), paths));
-    HWND wizard = WaitForWindow(run.process.Id(), "#32770", kWizardCaption);
-    ASSERT_NE(wizard, nullptr);
-    ASSERT_TRUE(run.WaitLines(2));
-    ASSERT_TRUE(PostClick(wizard, IDC_CANCEL_BUTTON)) << "Cancel stays enabled in the display";
-    HWND question = WaitForMessageBox(run.process.Id());
-    ASSERT_NE(question, nullptr) << "the click reached the wizard through the display's pump";
-    EXPECT_EQ(MessageBoxText(question), Msg(59));
-    ASSERT_TRUE(AnswerMessageBox(question, IDYES));
-    EXPECT_TRUE(Gone(wizard)) << "a confirmed Cancel hides the display";
-    ASSERT_TRUE(box.Write("go", "go"));
-    EXPECT_TRUE(run.Ends());
-    const std::vector<std::string> expected = {"0 1", "paused", "0 0", "end cancelled"};
-    EXPECT_EQ(run.Results(), expected) << "later status lines still run, with the display hidden";
-}
-
-// With "Status Pause=0" the status lines wait for nothing, yet each still dispatches what is
-// waiting: the display repaints and a click on Cancel is answered as with the designed pause.
-TEST_F(ProgressRun, CancelAnswersWithoutAStatusPause) {
-    const std::vector<std::string> paths = {File("P1.DLL"), File("P2.DLL")};
-    counters.Track(paths[0]);
-    counters.Track(paths[1]);
-    ASSERT_TRUE(box.Write("NOPAUSE.INI", "[Settings]\r\nStatus Pause=0\r\n"));
-    FixtureRun run;
-    ASSERT_TRUE(run.Start(box, "/SETTINGS " + box.Path("NOPAUSE.INI") + " /PAUSE 1 " + box.Path("go"), paths));
-    HWND wizard = WaitForWindow(run.process.Id(), "#32770", kWizardCaption);
-    ASSERT_NE(wizard, nullptr);
-    ASSERT_TRUE(run.WaitLines(3));
-    EXPECT_NE(ItemText(wizard, IDC_SECOND_TEXT).find(paths[0]), std::string::npos)
-        << "the status line of the first file: " << ItemText(wizard, IDC_SECOND_TEXT);
-    ASSERT_TRUE(PostClick(wizard, IDC_CANCEL_BUTTON)) << "Cancel stays enabled in the display";
-    HWND question = WaitForMessageBox(run.process.Id());
-    ASSERT_NE(question, nullptr) << "the click reached the wizard through the status lines' pump";
-    EXPECT_EQ(MessageBoxText(question), Msg(59));
-    ASSERT_TRUE(AnswerMessageBox(question, IDYES));
-    EXPECT_TRUE(Gone(wizard)) << "a confirmed Cancel hides the display";
-    EXPECT_TRUE(run.Ends());
-    const std::vector<std::string> expected = {"status pause 0", "0 1", "paused", "0 0", "end cancelled"};
-    EXPECT_EQ(run.Results(), expected);
+// A click on Cancel during the run is answered, whether the status lines pause as designed (the
+// display's pump) or wait for nothing with "Status Pause=0" (each still dispatches what is waiting,
+// and the display repaints); later status lines still run, with the display hidden.
+TEST_F(ProgressRun, CancelAnswersDuringTheRun) {
+    const struct Case {
+        const char *context;  // the pump that must deliver the click
+        const char *settings;  // the settings file's text; none when empty
+        size_t linesBefore;   // result lines written before the click
+        bool releasePause;    // the test ends the fixture's pause itself
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"the display's pump", "", 2, true, {"0 1", "paused", "0 0", "end cancelled"}},
+        {"the status lines' pump", "[Settings]\r\nStatus Pause=0\r\n", 3, false,
+         {"status pause 0", "0 1", "paused", "0 0", "end cancelled"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.context);
+        const std::vector<std::string> paths = {File("C1.DLL"), File("C2.DLL")};
+        counters.Track(paths[0]);
+        counters.Track(paths[1]);
+        DeleteFileA(box.Path("go").c_str());  // each case starts with the pause held and no results
+        DeleteFileA(box.Path("results.txt").c_str());
+        std::string options = "/PAUSE 1 " + box.Path("go");
+        if (c.settings[0]) {
+            ASSERT_TRUE(box.Write("NOPAUSE.INI", c.settings));
+            options = "/SETTINGS " + box.Path("NOPAUSE.INI") + " " + options;
+        }
+        FixtureRun run;
+        ASSERT_TRUE(run.Start(box, options, paths));
+        HWND wizard = WaitForWindow(run.process.Id(), "#32770", kWizardCaption);
+        ASSERT_NE(wizard, nullptr);
+        ASSERT_TRUE(run.WaitLines(c.linesBefore));
+        if (c.linesBefore > 2) {
+            EXPECT_NE(ItemText(wizard, IDC_SECOND_TEXT).find(paths[0]), std::string::npos)
+                << "the status line of the first file: " << ItemText(wizard, IDC_SECOND_TEXT);
+        }
+        ASSERT_TRUE(CancelAndConfirm(wizard, run.process.Id())) << "the click reached the wizard through " << c.context;
+        EXPECT_TRUE(Gone(wizard)) << "a confirmed Cancel hides the display";
+        if (c.releasePause) {
+            ASSERT_TRUE(box.Write("go", "go"));
+        }
+        EXPECT_TRUE(run.Ends());
+        EXPECT_EQ(run.Results(), c.expected);
+    }
 }
 
 TEST_F(ProgressRun, NoToAllAsksNothingMore) {
@@ -311,9 +244,9 @@ TEST_F(ProgressRun, NoToAllAsksNothingMore) {
     EXPECT_TRUE(run.Ends());
     const std::vector<std::string> expected = {"1 1", "1 1", "1 1", "end finished"};
     EXPECT_EQ(run.Results(), expected);
-    EXPECT_EQ(Counters::Describe(paths[0]), "absent");
-    EXPECT_EQ(Counters::Describe(paths[1]), "dword:1");
-    EXPECT_EQ(Counters::Describe(paths[2]), "absent") << "its last use is removed without a question";
+    EXPECT_EQ(SharedCounters::Describe(paths[0]), "absent");
+    EXPECT_EQ(SharedCounters::Describe(paths[1]), "dword:1");
+    EXPECT_EQ(SharedCounters::Describe(paths[2]), "absent") << "its last use is removed without a question";
 }
 
 TEST_F(ProgressRun, SilentRunNeverAsks) {
@@ -325,8 +258,8 @@ TEST_F(ProgressRun, SilentRunNeverAsks) {
     EXPECT_TRUE(run.Ends());
     const std::vector<std::string> expected = {"1 0", "1 0", "end finished"};
     EXPECT_EQ(run.Results(), expected);
-    EXPECT_EQ(Counters::Describe(paths[0]), "absent");
-    EXPECT_EQ(Counters::Describe(paths[1]), "dword:3");
+    EXPECT_EQ(SharedCounters::Describe(paths[0]), "absent");
+    EXPECT_EQ(SharedCounters::Describe(paths[1]), "dword:3");
     for (HWND window : TopLevelWindows(run.process.Id()))
         ADD_FAILURE() << "a window is left: " << WindowText(window);
 }
@@ -343,8 +276,8 @@ TEST_F(ProgressRun, OldSystemKeepsNoCounters) {
     EXPECT_TRUE(run.Ends());
     const std::vector<std::string> expected = {"0 1", "0 1", "end finished"};
     EXPECT_EQ(run.Results(), expected);
-    EXPECT_EQ(Counters::Describe(paths[0]), "sz:1") << "the registry is not consulted";
-    EXPECT_EQ(Counters::Describe(paths[1]), "dword:3");
+    EXPECT_EQ(SharedCounters::Describe(paths[0]), "sz:1") << "the registry is not consulted";
+    EXPECT_EQ(SharedCounters::Describe(paths[1]), "dword:3");
 }
 
 }  // namespace

@@ -14,17 +14,9 @@ using namespace e2e;
 namespace {
 
 // The product of these scenarios, in a sandbox folder and a registry key of the test's own.
-struct ScenarioProduct {
-    const Sandbox &box;
-    std::string regKey;
-    ProductInstall install;
-
+struct ScenarioProduct : InstalledProduct {
     ScenarioProduct(const Sandbox &sandbox, const std::string &name)
-        : box(sandbox), regKey("Software\\KorvelTest\\" + name),
-          install(sandbox.Path("APP\\INSTALL.LOG"), "Korvel Scenario Installation") {
-        RemoveRegTree(HKEY_CURRENT_USER, regKey);
-    }
-    ~ScenarioProduct() { RemoveRegTree(HKEY_CURRENT_USER, regKey); }
+        : InstalledProduct(sandbox, "Software\\KorvelTest\\" + name, "Korvel Scenario Installation") {}
 
     // What an installation finds already there, and then changes: an entry of the shared INI file,
     // beside another entry and another section that are not the product's.

@@ -292,17 +292,9 @@ TEST(Startup, TemporaryCopyIsDeletedAtRestart) {
     std::string after = PendingFileOperations();
     SetPendingFileOperations(before);
 
-    // Each operation is a source name and a target name; an empty target means deletion.
-    std::vector<std::string> names = PendingOperationNames(after);
     std::string copy = TempCopyPath();
-    bool scheduled = false;
-    for (size_t i = 0; i + 1 < names.size(); i += 2) {
-        const std::string &source = names[i];
-        if (source.size() >= copy.size() &&
-            lstrcmpiA(source.substr(source.size() - copy.size()).c_str(), copy.c_str()) == 0 && names[i + 1].empty())
-            scheduled = true;
-    }
-    EXPECT_TRUE(scheduled) << "no deletion of " << copy << " among " << names.size() << " pending names";
+    EXPECT_TRUE(DeletionPending(after, copy))
+        << "no deletion of " << copy << " among " << PendingOperationNames(after).size() << " pending names";
     RemoveTree(copy);
 }
 

@@ -12,6 +12,7 @@
 #include "machine.h"
 #include "product.h"
 #include "shell/exitcode.h"
+#include "test_service.h"
 #include "ui/dialog_ids.h"
 
 using namespace e2e;
@@ -20,7 +21,6 @@ namespace {
 
 constexpr char kCaption[] = "Uninstall Korvel Driver Test";
 constexpr char kTitle[] = "Korvel Driver Test Installation";
-constexpr char kSharedCaption[] = "Remove Shared Component";
 
 constexpr char kEngineKey[] = "Software\\Borland\\Database Engine";
 
@@ -39,59 +39,11 @@ MachineScope SandboxScope(const Sandbox &box, const std::vector<std::string> &sh
     return scope;
 }
 
-// Services ----------------------------------------------------------------------------------------
-
-// A service of the test, created and started before the run; removed at scope end if still there.
-class TestService {
-public:
-    explicit TestService(const std::string &name) : name_(name) { Remove(); }
-    ~TestService() { Remove(); }
-
-    bool CreateAndStart(const std::string &marker) {
-        SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
-        if (!manager) return false;
-        std::string binary = "\"" + Fixture(KU_SERVICE_FIXTURE_FILE) + "\" " + marker;
-        SC_HANDLE service = CreateServiceA(manager, name_.c_str(), name_.c_str(), SERVICE_ALL_ACCESS,
-                                           SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START, SERVICE_ERROR_IGNORE,
-                                           binary.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr);
-        if (!service) ADD_FAILURE() << "CreateServiceA: error " << GetLastError();
-        bool started = service && StartServiceA(service, 0, nullptr);
-        if (service && !started) ADD_FAILURE() << "StartServiceA: error " << GetLastError();
-        for (int i = 0; started && i < 150 && State(service) != SERVICE_RUNNING; ++i) Sleep(100);
-        if (started && State(service) != SERVICE_RUNNING) ADD_FAILURE() << "state " << State(service);
-        started = started && State(service) == SERVICE_RUNNING;
-        if (service) CloseServiceHandle(service);
-        CloseServiceHandle(manager);
-        return started;
-    }
-
-private:
-    static DWORD State(SC_HANDLE service) {
-        SERVICE_STATUS status{};
-        return QueryServiceStatus(service, &status) ? status.dwCurrentState : 0;
-    }
-    void Remove() {
-        SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
-        if (!manager) return;
-        if (SC_HANDLE service = OpenServiceA(manager, name_.c_str(), SERVICE_ALL_ACCESS)) {
-            SERVICE_STATUS status;
-            ControlService(service, SERVICE_CONTROL_STOP, &status);
-            DeleteService(service);
-            CloseServiceHandle(service);
-        }
-        CloseServiceHandle(manager);
-    }
-    std::string name_;
-};
-
 // The shared-file prompt of the run: waits for it, checks that it names the file, answers it.
 void AnswerSharedPrompt(const UninstallRun &run, const std::string &file, int button) {
-    HWND prompt = WaitForWindow(run.process.Id(), "#32770", kSharedCaption);
+    HWND prompt = WaitForSharedPrompt(run.process.Id());
     ASSERT_NE(prompt, nullptr) << "no prompt for " << file;
-    EXPECT_NE(ItemText(prompt, IDC_DESCRIPTION).find(file), std::string::npos)
-        << "prompt names: " << ItemText(prompt, IDC_DESCRIPTION);
-    ASSERT_TRUE(PostClick(prompt, button));
-    ASSERT_TRUE(WaitUntil([prompt] { return !IsWindow(prompt) || !IsShown(prompt); }));
+    ASSERT_TRUE(e2e::AnswerSharedPrompt(prompt, file, button));
 }
 
 }  // namespace
@@ -101,7 +53,7 @@ TEST(UninstallSubsystems, ServicesAreStoppedAndDeleted) {
     Sandbox box;
     ASSERT_TRUE(box.MakeDir("APP"));
     // The fixture registers its dispatcher as "kutest-service", the name Wine starts it by.
-    TestService service("kutest-service");
+    services::TestService service("kutest-service", Fixture(KU_SERVICE_FIXTURE_FILE));
     ASSERT_TRUE(service.CreateAndStart(box.Path("STOPPED.TXT"))) << "the service fixture did not start";
     ProductInstall install(box.Path("APP\\INSTALL.LOG"), kTitle);
     install.Service("kutest-service");
@@ -165,13 +117,7 @@ TEST(UninstallSubsystems, NoIconChosenSendsNothing) {
     UninstallRun run;
     ASSERT_TRUE(run.Start(box, install.LogPath()));
     ASSERT_TRUE(run.WaitWizard(kCaption));
-    ASSERT_TRUE(Click(run.wizard, IDC_SECOND_CHOICE));
-    for (int page = 0; page < 11 && ItemText(run.wizard, IDC_NEXT) != "&Finish"; ++page) {
-        if (ItemShown(run.wizard, IDC_SELECT_NONE)) {
-            ASSERT_TRUE(Click(run.wizard, IDC_SELECT_NONE));
-        }
-        ASSERT_TRUE(Click(run.wizard, IDC_NEXT));
-    }
+    ASSERT_TRUE(WalkCustomPages(run.wizard, {}));
     ASSERT_TRUE(Click(run.wizard, IDC_NEXT)) << "Finish";
     ASSERT_TRUE(run.Exits());
     EXPECT_FALSE(PathExists(box.Path("DDE.TXT"))) << ReadTextFile(box.Path("DDE.TXT"));

@@ -35,19 +35,9 @@ bool PlaceFixture(const char *built, const std::string &target) {
 // A small product: files, a data folder, a tree, INI files and entries, registry values of several
 // types, a created key, a registry tree and a program to run at uninstall time; plus things beside it
 // that the log does not name.
-struct Product {
-    const Sandbox &box;
-    std::string regKey;
-    ProductInstall install;
-
+struct Product : InstalledProduct {
     Product(const Sandbox &sandbox, const std::string &name)
-        : box(sandbox), regKey("Software\\KorvelDriverTest\\" + name),
-          install(sandbox.Path("APP\\INSTALL.LOG"), "Korvel Driver Test Installation") {
-        RemoveRegTree(HKEY_CURRENT_USER, regKey);
-    }
-    ~Product() { RemoveRegTree(HKEY_CURRENT_USER, regKey); }
-
-    std::string At(const std::string &relative) const { return box.Path(relative); }
+        : InstalledProduct(sandbox, "Software\\KorvelDriverTest\\" + name, "Korvel Driver Test Installation") {}
     std::string Ran() const { return At("RAN.TXT"); }
     std::string Shared() const { return regKey + "\\Shared"; }
 
@@ -131,16 +121,6 @@ void ExpectUninstalled(const Product &p, const MachineWatch &machine) {
     EXPECT_EQ(ran.find("\r\n"), ran.size() - 2) << "ran more than once: " << ran;
 }
 
-// Selects exactly the entries of the current list page whose text contains one of the names.
-void SelectOnly(HWND wizard, const std::vector<std::string> &names) {
-    HWND list = GetDlgItem(wizard, IDC_ITEM_LIST);
-    ASSERT_TRUE(Click(wizard, IDC_SELECT_NONE));
-    std::vector<std::string> entries = ListEntries(list);
-    for (size_t i = 0; i < entries.size(); ++i)
-        for (const std::string &name : names)
-            if (entries[i].find(name) != std::string::npos)
-                SendMessageA(list, LB_SETSEL, TRUE, static_cast<LPARAM>(i));
-}
 
 // Waits for the restart question and answers it (not restarting); false when it never came.
 bool DeclineRestart(UninstallRun &run) {
@@ -149,20 +129,6 @@ bool DeclineRestart(UninstallRun &run) {
     EXPECT_EQ(MessageBoxText(box), kRestartQuestion);
     AnswerMessageBox(box, IDCANCEL);
     return true;
-}
-
-// The file that the next restart puts over target (its pending rename's source, without the
-// \??\ prefix); empty when no rename onto target waits. A scheduled deletion has no source.
-std::string PendingReplacementOf(const std::string &target) {
-    std::vector<std::string> names = PendingOperationNames(PendingFileOperations());
-    for (size_t i = 0; i + 1 < names.size(); i += 2) {
-        std::string source = names[i], to = names[i + 1];
-        if (source.rfind("\\??\\", 0) == 0) source = source.substr(4);
-        if (to.rfind("!", 0) == 0) to = to.substr(1);  // "!" asks to replace an existing file
-        if (to.rfind("\\??\\", 0) == 0) to = to.substr(4);
-        if (!source.empty() && lstrcmpiA(to.c_str(), target.c_str()) == 0) return source;
-    }
-    return std::string();
 }
 
 }  // namespace
@@ -217,13 +183,8 @@ TEST(Uninstall, CustomRemovesOnlyTheChosenItems) {
     UninstallRun run;
     ASSERT_TRUE(run.Start(box, product.install.LogPath()));
     ASSERT_TRUE(run.WaitWizard(kCaption));
-    ASSERT_TRUE(Click(run.wizard, IDC_SECOND_CHOICE));
-    ASSERT_TRUE(Click(run.wizard, IDC_NEXT));
     // Every list page: only APP.EXE, the created registry value's key and the shared INI entry.
-    for (int page = 0; page < 11 && ItemText(run.wizard, IDC_NEXT) != "&Finish"; ++page) {
-        SelectOnly(run.wizard, {"APP.EXE", "\\App\\Settings", "SHARED.INI"});
-        ASSERT_TRUE(Click(run.wizard, IDC_NEXT));
-    }
+    ASSERT_TRUE(WalkCustomPages(run.wizard, {"APP.EXE", "\\App\\Settings", "SHARED.INI"}));
     ASSERT_TRUE(run.Finish());
     ASSERT_TRUE(run.Exits());
 
@@ -298,20 +259,16 @@ struct Upgrade {
 };
 
 // The file that a restart puts over target on the NT platform: a rename waiting in the registry.
-std::string StagedByRegistry(const std::string &target, const std::string &) { return PendingReplacementOf(target); }
+std::string StagedByRegistry(const std::string &target, const std::string &) {
+    return PendingReplacementOf(PendingFileOperations(), target);
+}
 
 // The same on the other Win32 platform: "target=source" in WININIT.INI's [rename] section, in short names.
 std::string StagedByWininit(const std::string &target, const std::string &wininit) {
     EXPECT_TRUE(ContainsNoCase(wininit, "[rename]")) << wininit;
     char shortTarget[MAX_PATH] = "";
     GetShortPathNameA(target.c_str(), shortTarget, sizeof shortTarget);
-    std::string source;
-    for (const std::string &line : Lines(wininit)) {
-        size_t equals = line.find('=');
-        if (equals != std::string::npos && lstrcmpiA(line.substr(0, equals).c_str(), shortTarget) == 0)
-            source = line.substr(equals + 1);
-    }
-    return source;
+    return PendingReplacementOf(pending::WininitRenames(wininit), shortTarget);
 }
 
 // Drives the wizard to a rollback: Automatic, Yes on the rollback page, Finish.

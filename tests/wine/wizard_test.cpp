@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "driver.h"
+#include "product.h"
 #include "base/message_ids.h"
 #include "shell/exitcode.h"
 #include "ui/dialog_ids.h"
@@ -33,21 +34,19 @@ private:
     std::string path_;
 };
 
-// The start of a log: one ANSI section whose title names the product.
+// The start of a log that only names what the wizard lists: one ANSI section whose title names the
+// product.
 std::string LogStart() { return "***  Installation Started ***\r\nTitle: Korvel App Installation\r\n"; }
 
 std::string Line(const std::string &keyword, const std::string &value) { return keyword + value + "\r\n"; }
 
-// Writes a product with one installed file (with or without a backup copy) and its log.
+// Installs a product with one file (with or without a backup copy of the one it replaced) and
+// writes its log; returns the log's path.
 std::string WriteSmallProduct(const Sandbox &box, bool withBackup) {
-    box.Write("APP.EXE", "program");
-    std::string log = LogStart() + Line("File Copy: ", box.Path("APP.EXE"));
-    if (withBackup) {
-        box.Write("APP.BAK", "old program");
-        log += Line("Backup Copy: ", box.Path("APP.BAK"));
-    }
-    box.Write("INSTALL.LOG", log);
-    return box.Path("INSTALL.LOG");
+    ProductInstall install(box.Path("INSTALL.LOG"), "Korvel App Installation");
+    if (withBackup) box.Write("APP.EXE", "old program");  // what the installation replaced
+    bool made = install.CopyFile(box.Path("APP.EXE"), "program", withBackup ? box.Path("APP.BAK") : "");
+    return made && install.Save() ? install.LogPath() : std::string();
 }
 
 // A running uninstaller and its wizard dialog.
@@ -75,16 +74,6 @@ struct Uninstaller {
     std::string Title() const { return ItemText(wizard, IDC_PAGE_TITLE); }
 };
 
-// Answers the cancel question that pressing Cancel (posted) brings up.
-bool AnswerCancelQuestion(Uninstaller &run, int answer) {
-    HWND box = WaitForMessageBox(run.process.Id());
-    if (!box) return false;
-    EXPECT_EQ(WindowText(box), Msg(MSG_UNINSTALL));
-    EXPECT_EQ(MessageBoxText(box), Msg(MSG_CANCEL_QUESTION));
-    // Wait until the box is gone, so that a later question is not mistaken for this one.
-    return AnswerMessageBox(box, answer) && WaitUntil([box] { return !IsWindow(box); });
-}
-
 // Starts the uninstaller on a small product with the given switches and waits for its wizard.
 bool StartOnSmallProduct(Uninstaller &run, const Sandbox &box, bool withBackup, const std::string &switches = "") {
     std::string log = WriteSmallProduct(box, withBackup);
@@ -93,7 +82,7 @@ bool StartOnSmallProduct(Uninstaller &run, const Sandbox &box, bool withBackup, 
 
 // Cancels the run as a user would: Cancel, then Yes; the program then ends.
 bool CancelRun(Uninstaller &run) {
-    return PostClick(run.wizard, IDC_CANCEL_BUTTON) && AnswerCancelQuestion(run, IDYES) && run.Exits(EXIT_CANCELLED);
+    return CancelAndConfirm(run.wizard, run.process.Id()) && run.Exits(EXIT_CANCELLED);
 }
 
 void ExpectMethodPage(HWND wizard, bool automaticChecked) {
@@ -311,7 +300,7 @@ TEST(WizardE2E, CancelAsksAndOnlyYesEndsTheRun) {
     Uninstaller run;
     ASSERT_TRUE(StartOnSmallProduct(run, box, false));
     ASSERT_TRUE(PostClick(run.wizard, IDC_CANCEL_BUTTON));
-    ASSERT_TRUE(AnswerCancelQuestion(run, IDNO));
+    ASSERT_TRUE(AnswerCancelQuestion(run.process.Id(), IDNO));
     DWORD code;
     EXPECT_FALSE(run.process.WaitExit(300, &code)) << "No keeps the run going";
     EXPECT_TRUE(IsShown(run.wizard));
@@ -321,11 +310,11 @@ TEST(WizardE2E, CancelAsksAndOnlyYesEndsTheRun) {
     HWND next = GetDlgItem(run.wizard, IDC_NEXT);
     PostMessageA(next, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
     PostMessageA(next, WM_KEYUP, VK_ESCAPE, 0xC0010001);
-    ASSERT_TRUE(AnswerCancelQuestion(run, IDNO));
+    ASSERT_TRUE(AnswerCancelQuestion(run.process.Id(), IDNO));
     EXPECT_TRUE(IsShown(run.wizard));
 
     PostMessageA(run.wizard, WM_SYSCOMMAND, SC_CLOSE, 0);
-    ASSERT_TRUE(AnswerCancelQuestion(run, IDYES));
+    ASSERT_TRUE(AnswerCancelQuestion(run.process.Id(), IDYES));
     EXPECT_TRUE(run.Exits(EXIT_CANCELLED));
 }
 
