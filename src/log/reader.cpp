@@ -485,15 +485,10 @@ static void ForgetLongForms() {
 }
 
 // The digest of the last component of path when the long form of path is sure to end in the same
-// letters: a plain name without the "~" that marks every short alias, without a character the
-// system reads as a separator or a pattern, and without a dot or blank at its end, which the
-// system drops. Such a name is looked up by its own letters and keeps them, in the letter case
-// stored on disk. 0 for any other name: its long form may end otherwise.
+// letters (NameKeepsItsLetters); 0 for any other name: its long form may end otherwise.
 static uint32_t OwnNameDigest(const char *path) {
-    std::string_view name(FileNamePart(path));
-    if (name.empty() || name.back() == '.' || name.back() == ' ') return 0;
-    if (name.find_first_of("~/:*?\"<>|") != std::string_view::npos) return 0;
-    return NoCaseDigest(name);
+    const char *name = FileNamePart(path);
+    return NameKeepsItsLetters(name) ? NoCaseDigest(name) : 0;
 }
 
 // The long form of record i of list; made into buffer when the forms cannot be kept.
@@ -560,8 +555,10 @@ static bool IsOwnPlace(LogScan &scan, const char *path) {
     return true;
 }
 
-// logDirectory rises to a created directory that contains it.
+// logDirectory rises to a created directory that contains it. Most created directories show by
+// their letters that they cannot: their short form is then not looked up.
 static void CutLogDirectory(const LogScan &scan, const char *directory) {
+    if (!ShortFormMayBegin(directory, scan.logDirectory)) return;
     char normal[TEXT_SIZE];
     CopyText(normal, directory);
     NormalizePath(normal, sizeof normal, false);

@@ -370,6 +370,45 @@ TEST_F(ReaderTest, SelfRegistrationFindsEverySpellingOfItsFile) {
     }
 }
 
+// A created directory that contains the log's folder raises logDirectory to its short form however
+// it is spelled; one beside it, or an alias that names nothing, leaves it.
+TEST_F(ReaderTest, CreatedDirectoriesRaiseTheLogDirectoryInAnySpelling) {
+    const std::string folder = "C:\\KULOG\\My Application Folder";
+    const std::string data = folder + "\\Data Files";
+    const std::string logPath = data + "\\INSTALL.LOG";
+    MakeFolders(logPath);
+    MakeEntry(folder + "\\Other Folder\\X.DLL");
+    auto shortForm = [](const std::string &path) {
+        char form[256];
+        CopyText(form, path);
+        NormalizePath(form, sizeof form, false);
+        return std::string(form);
+    };
+    const std::string shortFolder = shortForm(folder);
+    if (folder == shortFolder) GTEST_SKIP() << "no short aliases on this file system";
+    std::string lowerFolder = folder;
+    for (char &c : lowerFolder) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    const std::string unchanged = shortForm(data) + "\\";
+    struct Case {
+        const char *context;
+        std::string directory;
+        std::string logDirectory;
+    } cases[] = {
+        {"long form", folder, shortFolder + "\\"},
+        {"short form", shortFolder, shortFolder + "\\"},
+        {"other letter case", lowerFolder, shortFolder + "\\"},
+        {"short parent, long name", shortFolder + "\\Data Files", unchanged},
+        {"a folder beside it", folder + "\\Other Folder", unchanged},
+        {"an alias that names nothing", "C:\\KULOG\\MYAPPL~9", unchanged},
+        {"its parent's parent", "C:\\KULOG", "C:\\KULOG\\"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.context);
+        std::string dump = Read(logPath, "***  A\r\nTitle: A\r\nMade Dir: " + c.directory + "\r\n");
+        EXPECT_EQ(Field(dump, "logDirectory"), c.logDirectory);
+    }
+}
+
 TEST_F(ReaderTest, OemSectionsConvertNamesOfFiles) {
     if (GetACP() != 1252 || GetOEMCP() != 437) GTEST_SKIP() << "code pages " << GetACP() << "/" << GetOEMCP();
     MakeEntry("C:\\KULOG\\APP\\CAF\xe9.DLL");
