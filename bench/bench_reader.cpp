@@ -50,6 +50,28 @@ void WriteFile(const std::string &path, const std::string &content) {
     _lclose(file);
 }
 
+#ifdef _WIN32
+// Sets the last write time of a file to an hour before now (back) or to now. Wine's profile calls
+// read a file again at every call while its write time is within about two seconds of now (a
+// file system may keep times to two seconds only); an installer's INI file is older than that
+// when its product is removed.
+void SetWriteTime(const char *path, bool back) {
+    HANDLE file = CreateFileA(path, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER time;
+    time.LowPart = now.dwLowDateTime;
+    time.HighPart = now.dwHighDateTime;
+    if (back) time.QuadPart -= 3600ull * 10000000ull;  // in units of 100 ns
+    now.dwLowDateTime = time.LowPart;
+    now.dwHighDateTime = time.HighPart;
+    SetFileTime(file, nullptr, nullptr, &now);
+    CloseHandle(file);
+}
+#endif
+
 std::string SystemDirectory() {
     char buffer[MAX_PATH];
     GetSystemDirectoryA(buffer, sizeof buffer);
@@ -89,6 +111,9 @@ std::string Generate(int &records, std::vector<std::string> &existing) {
         records += 12;
     }
     WriteFile("C:\\KUBENCH\\BENCH.INI", "[S]\r\n" + ini);
+#ifdef _WIN32
+    SetWriteTime("C:\\KUBENCH\\BENCH.INI", true);  // the host layer's profile calls keep nothing
+#endif
     // A second section repeats a tenth of every record: repeats are searched from the front.
     log += "***  UPGRADE\r\n";
     for (int i = 0; i < kCount; i += 10) {
@@ -163,6 +188,55 @@ LineWork TimeLineWork(const char *logPath) {
     return work;
 }
 
+// The seconds of one INI present value asked of a file written just now, which Wine's profile calls
+// read again whole; averaged over 50 calls. Natively the same call as any other.
+double FreshProfileCall() {
+    double total = 0;
+    for (int i = 0; i < 50; i++) {
+#ifdef _WIN32
+        SetWriteTime("C:\\KUBENCH\\BENCH.INI", false);
+#endif
+        char value[256];
+        auto start = Clock::now();
+        GetPrivateProfileStringA("S", Numbered("K", i * 80).c_str(), "", value, sizeof value, "C:\\KUBENCH\\BENCH.INI");
+        total += Seconds(start);
+    }
+#ifdef _WIN32
+    SetWriteTime("C:\\KUBENCH\\BENCH.INI", true);
+#endif
+    return total / 50;
+}
+
+// The self-registration lines as the reader reads them: reads a log of only the section, title,
+// installed-file and self-registration lines of the benchmark's log into a new model. Returns its
+// seconds; files counts its file records and checks holds the seconds of their existence checks.
+double ReadSelfRegistration(const std::string &log, int &files, double &checks) {
+    constexpr char kPart[] = "C:\\KUBENCH\\LOG\\SELFREG.LOG";
+    std::string part;
+    std::vector<std::string> paths;
+    for (size_t at = 0, end; at < log.size(); at = end + 2) {
+        end = log.find("\r\n", at);
+        std::string_view line(log.data() + at, end - at);
+        if (line.substr(0, 11) == "File Copy: ") paths.emplace_back(line.substr(11));
+        if (line.substr(0, 3) == "***" || line.substr(0, 6) == "Title:" || line.substr(0, 11) == "File Copy: " ||
+            line.substr(0, 15) == "Self-Register: ")
+            part.append(line).append("\r\n");
+    }
+    WriteFile(kPart, part);
+    FreeItemModel();
+    if (!AllocateItemModel()) return 0;
+    char logDirectory[TEXT_SIZE];
+    auto start = Clock::now();
+    ReadInstallLog(kPart, logDirectory);
+    double read = Seconds(start);
+    start = Clock::now();
+    for (const std::string &path : paths) GetFileAttributesA(path.c_str());
+    checks = Seconds(start);
+    files = static_cast<int>(paths.size());
+    DeleteFileA(kPart);
+    return read;
+}
+
 void Clean(const std::vector<std::string> &existing) {
     for (const std::string &path : existing) DeleteFileA(path.c_str());
     DeleteFileA("C:\\KUBENCH\\BENCH.INI");
@@ -222,13 +296,16 @@ int main(int argc, char **argv) {
     }
     double profile = Seconds(start);
 
-    // The short form of every created directory, for logDirectory.
+    // The short form of every created directory, for logDirectory, with the lookups kept as the
+    // reader keeps them: their common folder is looked up once, each directory once.
     start = Clock::now();
+    KeepPathLookups(true);
     for (int i = 0; i < kCount; i++) {
         char path[256];
         CopyText(path, std::string(kBench) + "\\" + Numbered("D", i) + "\\");
         NormalizePath(path, sizeof path, false);
     }
+    KeepPathLookups(false);
     double normalize = Seconds(start);
 
     // The long forms of the installed files, made once for the self-registration lines.
@@ -241,6 +318,7 @@ int main(int argc, char **argv) {
     double longForms = Seconds(start);
 
     LineWork lineWork = TimeLineWork("C:\\KUBENCH\\LOG\\INSTALL.LOG");
+    double freshProfile = FreshProfileCall();
 
     // The repeat searches at capacity: a search through a full list for a path it does not hold.
     start = Clock::now();
@@ -303,7 +381,16 @@ int main(int argc, char **argv) {
            lineWork.reading, read > 0 ? 100.0 * lineWork.reading / read : 0.0, lineWork.keywords,
            read > 0 ? 100.0 * lineWork.keywords / read : 0.0, lineWork.digests,
            read > 0 ? 100.0 * lineWork.digests / read : 0.0);
-    printf("  peak memory: %zu KB\n", PeakMemoryKb());
+    printf("  INI present value of a file written just now: %.0f us a call, against %.0f us of one written earlier\n",
+           freshProfile * 1e6, profile * 1e6 / kCount);
+    size_t peak = PeakMemoryKb();
+    int selfRegisteredFiles = 0;
+    double selfRegisteredChecks = 0;
+    double selfRegistration = ReadSelfRegistration(log, selfRegisteredFiles, selfRegisteredChecks);
+    printf("  self-registration lines as the reader reads them: a log of the %d installed-file records and the "
+           "%d self-registration lines reads in %.3f s, %.3f s of it the files' existence checks\n",
+           selfRegisteredFiles, (kCount + 9) / 10, selfRegistration, selfRegisteredChecks);
+    printf("  peak memory: %zu KB\n", peak);
     (void)checks;
     (void)found;
     FreeItemModel();

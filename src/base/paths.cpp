@@ -1,8 +1,43 @@
 #include "base/paths.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/text.h"
+
+bool NameKeepsItsLetters(std::string_view name) {
+    if (name.empty() || name.back() == '.' || name.back() == ' ') return false;
+    if (name.find_first_of("~/\\:*?\"<>|") != std::string_view::npos) return false;
+    return NoCaseDigest(name) != 0;
+}
+
+// The component of path that starts at at, and at moved past its backslash; false past the end.
+static bool NextPart(std::string_view path, size_t &at, std::string_view &part) {
+    if (at > path.size()) return false;
+    size_t end = path.find('\\', at);
+    if (end == std::string_view::npos) end = path.size();
+    part = path.substr(at, end - at);
+    at = end + 1;
+    return true;
+}
+
+bool ShortFormMayBegin(std::string_view path, std::string_view text) {
+    // A stored name holds no backslash, so the short form has as many as path.
+    size_t backslashes = static_cast<size_t>(std::count(path.begin(), path.end(), '\\'));
+    if (backslashes > static_cast<size_t>(std::count(text.begin(), text.end(), '\\'))) return false;
+    // In the collation a plain text may equal one of other characters; its parts are then not
+    // compared one by one.
+    if (!NoCaseDigest(text)) return true;
+    size_t inPath = 0;
+    size_t inText = 0;
+    std::string_view own;
+    std::string_view other;
+    while (NextPart(path, inPath, own) && NextPart(text, inText, other)) {
+        if (NameKeepsItsLetters(own) && other.find('~') == std::string_view::npos && !EqualsNoCase(own, other))
+            return false;
+    }
+    return true;
+}
 
 const char *FileNamePart(const char *path) {
     const char *slash = strrchr(path, '\\');

@@ -1,6 +1,7 @@
 // Path utilities: stored form of a path (long or short names), existence, name part, display form.
 #pragma once
 #include <cstddef>
+#include <string_view>
 
 #include "base/sizes.h"
 
@@ -19,6 +20,20 @@ void KeepPathLookups(bool keep);
 
 // FileExists - whether the path names a file or a directory.
 bool FileExists(const char *path);
+
+// NameKeepsItsLetters - whether a path component is looked up by its own letters: plain ASCII
+// (NoCaseDigest gives one), without the "~" that marks every short alias, without a character the
+// system reads as a separator, a pattern or a drive, and without a dot or blank at its end, which
+// the system drops. Such a component's long form is itself up to letter case, and its short form
+// is itself up to letter case or an alias that holds a "~".
+bool NameKeepsItsLetters(std::string_view name);
+
+// ShortFormMayBegin - whether the short form of path (NormalizePath with longNames false) may
+// begin text, compared without regard to case; false only where the texts alone show that it
+// cannot, and no lookup is needed: path has more backslashes than text, or one of its components
+// keeps its letters (NameKeepsItsLetters) and differs from text's component at its place while
+// that one holds no "~" and so is no alias. True whenever text is not plain ASCII.
+bool ShortFormMayBegin(std::string_view path, std::string_view text);
 
 // FileNamePart - the position just after the last backslash of path, or path itself.
 const char *FileNamePart(const char *path);

@@ -459,12 +459,17 @@ static void ReadDeviceRecord(LogScan &scan) {
 // The long forms of the file records' paths, each made once when a "Self-Register: " line first
 // needs it: normalising every path again for every such line would search the disk for each
 // component of each record, which at full lists takes hours. Paths never change while the log
-// is read, so the forms stay true.
+// is read, so the forms stay true. Most records need no form at all: a record whose own name
+// keeps its letters in the long form (OwnNameDigest) can only match a line that names the same
+// name, and only those are looked up.
 namespace {
+enum : uint8_t { FORM_UNKNOWN, FORM_MADE };
 struct LongForms {
-    char (*paths)[TEXT_SIZE];  // one per record of the list, made on first use
-    int32_t made;                   // records whose form is made
+    char (*paths)[TEXT_SIZE];         // one per record of the list, made on first use
+    int32_t named;                    // records whose names' digests are noted
+    uint8_t made[ITEM_CAPACITY];      // FORM_MADE: paths[i] and digests[i] hold record i's form
     uint32_t digests[ITEM_CAPACITY];  // NoCaseDigest of each form made, so that a search compares numbers first
+    uint32_t names[ITEM_CAPACITY];    // OwnNameDigest of each record's path
 };
 LongForms privateForms;
 LongForms systemForms;
@@ -474,21 +479,40 @@ static void ForgetLongForms() {
     for (LongForms *forms : {&privateForms, &systemForms}) {
         free(forms->paths);
         forms->paths = nullptr;
-        forms->made = 0;
+        forms->named = 0;
+        memset(forms->made, FORM_UNKNOWN, sizeof forms->made);
     }
+}
+
+// The digest of the last component of path when the long form of path is sure to end in the same
+// letters (NameKeepsItsLetters); 0 for any other name: its long form may end otherwise.
+static uint32_t OwnNameDigest(const char *path) {
+    const char *name = FileNamePart(path);
+    return NameKeepsItsLetters(name) ? NoCaseDigest(name) : 0;
 }
 
 // The long form of record i of list; made into buffer when the forms cannot be kept.
 static const char *LongFormOf(const ItemList<FileItem> &list, LongForms &forms, int32_t i, char (&buffer)[TEXT_SIZE]) {
     if (!forms.paths) forms.paths = static_cast<char (*)[TEXT_SIZE]>(calloc(ITEM_CAPACITY, TEXT_SIZE));
     char *form = forms.paths ? forms.paths[i] : buffer;
-    if (!forms.paths || i >= forms.made) {
+    if (!forms.paths || forms.made[i] != FORM_MADE) {
         CopyText(form, TEXT_SIZE, list.items[i]->path);
         NormalizePath(form, TEXT_SIZE, true);
         forms.digests[i] = forms.paths ? NoCaseDigest(form) : 0;  // a form not kept has none
-        if (forms.paths) forms.made = i + 1;
+        if (forms.paths) forms.made[i] = FORM_MADE;
     }
     return form;
+}
+
+// Whether record i may have the long form wanted, a plain path (wantedDigest is its NoCaseDigest,
+// wantedName the digest of its last component): a record whose own name keeps its letters and
+// differs from the wanted one cannot, whatever its folders' long forms are.
+static bool MayHaveForm(const ItemList<FileItem> &list, LongForms &forms, int32_t i, uint32_t wantedName) {
+    while (forms.named < list.count) {
+        forms.names[forms.named] = OwnNameDigest(list.items[forms.named]->path);
+        forms.named++;
+    }
+    return !wantedName || !forms.names[i] || forms.names[i] == wantedName;
 }
 
 static void ReadSelfRegisterRecord(LogScan &scan) {
@@ -501,8 +525,12 @@ static void ReadSelfRegisterRecord(LogScan &scan) {
         LongForms *forms;
     } lists[] = {{&PrivateFileList, &privateForms}, {&SystemFileList, &systemForms}};
     uint32_t digest = NoCaseDigest(wanted);
+    // Only a plain wanted path is compared by its letters alone; any other may equal a form that
+    // ends otherwise in the collation, and every record is looked at in full.
+    uint32_t wantedName = digest ? NoCaseDigest(FileNamePart(wanted)) : 0;
     for (const auto &each : lists) {
         for (int32_t i = 0; i < each.list->count; i++) {
+            if (!MayHaveForm(*each.list, *each.forms, i, wantedName)) continue;
             char buffer[TEXT_SIZE];
             const char *form = LongFormOf(*each.list, *each.forms, i, buffer);
             uint32_t known = each.forms->digests[i];
@@ -527,8 +555,10 @@ static bool IsOwnPlace(LogScan &scan, const char *path) {
     return true;
 }
 
-// logDirectory rises to a created directory that contains it.
+// logDirectory rises to a created directory that contains it. Most created directories show by
+// their letters that they cannot: their short form is then not looked up.
 static void CutLogDirectory(const LogScan &scan, const char *directory) {
+    if (!ShortFormMayBegin(directory, scan.logDirectory)) return;
     char normal[TEXT_SIZE];
     CopyText(normal, directory);
     NormalizePath(normal, sizeof normal, false);

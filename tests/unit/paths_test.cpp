@@ -20,6 +20,54 @@ TEST(Paths, FileNamePart) {
     for (const Case &c : cases) EXPECT_STREQ(FileNamePart(c.path), c.expected) << c.path;
 }
 
+TEST(Paths, NameKeepsItsLetters) {
+    struct Case {
+        const char *name;
+        bool keeps;
+    } cases[] = {
+        {"Shared Library.dll", true},
+        {"KULOG", true},
+        {"A_B.C", true},
+        {"MYAPPL~1", false},       // an alias, or a name that may be one
+        {"NAME.", false},          // the system drops the dot
+        {"NAME ", false},          // and the blank
+        {"..", false},
+        {"", false},
+        {"C:", false},             // a drive
+        {"A/B", false},            // a separator
+        {"*.DLL", false},          // patterns
+        {"A?B", false},
+        {"A<B", false},
+        {"A\"B", false},
+        {"co-op", false},          // the collation weighs the hyphen apart
+        {"caf\xe9", false},       // not plain ASCII
+    };
+    for (const Case &c : cases) EXPECT_EQ(NameKeepsItsLetters(c.name), c.keeps) << c.name;
+}
+
+TEST(Paths, ShortFormMayBegin) {
+    struct Case {
+        const char *path;
+        const char *text;
+        bool may;
+    } cases[] = {
+        {"C:\\KULOG\\APP\\", "C:\\KULOG\\APP\\", true},
+        {"c:\\kulog\\", "C:\\KULOG\\APP\\", true},
+        {"C:\\KULOG\\OTHER\\", "C:\\KULOG\\APP\\", false},
+        {"C:\\OTHER\\", "C:\\KULOG\\APP\\", false},
+        {"C:\\KULOG\\APP\\DATA\\", "C:\\KULOG\\APP\\", false},   // deeper than the text
+        {"D:\\KULOG\\", "C:\\KULOG\\APP\\", true},                 // a drive is not compared here
+        {"C:\\My Application Folder\\", "C:\\MYAPPL~1\\", true},     // the text holds an alias
+        {"C:\\MYAPPL~1\\", "C:\\KULOG\\", true},                    // the path holds one
+        {"C:\\KULOG.\\", "C:\\KULOG\\", true},                      // its dot is dropped
+        {"C:\\co-op\\", "C:\\coop\\", true},                        // compared by the collation
+        {"C:\\OTHER\\", "C:\\caf\xe9\\", true},                     // a text that is not plain
+        {"\\\\server\\share\\A\\", "\\\\server\\share\\B\\", false},
+        {"C:\\KULOG\\", "", false},
+    };
+    for (const Case &c : cases) EXPECT_EQ(ShortFormMayBegin(c.path, c.text), c.may) << c.path << " / " << c.text;
+}
+
 TEST(Paths, ShortenPathForDisplay) {
     const char *sixtyEight = "C:\\Abc\\abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz01234.dll";
     ASSERT_EQ(strlen(sixtyEight), 68u);

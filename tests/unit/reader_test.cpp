@@ -321,6 +321,94 @@ TEST_F(ReaderTest, ShortAndLongNames) {
     EXPECT_EQ(Field(dump, "PrivateFileList[1].selfRegisterIndex"), "2") << "matched through the long form";
 }
 
+// A self-registration line marks the file records whose long form is its own, however either is
+// spelled: short folders, a short alias of the name, other letter case. A record of another file
+// in the same folder, written before it in any spelling, stays unmarked.
+TEST_F(ReaderTest, SelfRegistrationFindsEverySpellingOfItsFile) {
+    const std::string folder = "C:\\KULOG\\My Application Folder";
+    const std::string dll = folder + "\\Shared Library.dll";
+    const std::string other = folder + "\\Shared Libraries.dll";
+    const std::string before = folder + "\\Shared Library.txt";  // read first in every case
+    MakeEntry(dll);
+    MakeEntry(other);
+    MakeEntry(before);
+    auto shortForm = [](const std::string &path) {
+        char form[256];
+        CopyText(form, path);
+        NormalizePath(form, sizeof form, false);
+        return std::string(form);
+    };
+    const std::string shortFolder = shortForm(folder);
+    if (folder == shortFolder) GTEST_SKIP() << "no short aliases on this file system";
+    const std::string shortDll = shortForm(dll);
+    const std::string shortName = shortDll.substr(shortDll.rfind('\\'));
+    std::string lowerDll = dll;
+    for (char &c : lowerDll) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    struct Case {
+        const char *context;
+        std::string record;
+        std::string line;
+        const char *index;
+    };
+    const Case cases[] = {
+        {"short record, long line", shortDll, dll, "1"},
+        {"long record, short line", dll, shortDll, "1"},
+        {"short folder, long name", shortFolder + "\\Shared Library.dll", dll, "1"},
+        {"long folder, short name", folder + shortName, lowerDll, "1"},
+        {"letter case", lowerDll, dll, "1"},
+        {"another file", other, shortDll, "0"},
+        {"another file in short form", shortForm(other), dll, "0"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.context);
+        std::string log = "***  A\r\nTitle: A\r\nFile Copy: " + shortForm(before) + "\r\nFile Copy: " + c.record +
+                          "\r\nSelf-Register: " + c.line + "\r\n";
+        std::string dump = Read(folder + "\\INSTALL.LOG", log);
+        EXPECT_EQ(Field(dump, "PrivateFileList.count"), "2");
+        EXPECT_EQ(Field(dump, "PrivateFileList[0].selfRegisterIndex"), "0") << "the file before it";
+        EXPECT_EQ(Field(dump, "PrivateFileList[1].selfRegisterIndex"), c.index);
+    }
+}
+
+// A created directory that contains the log's folder raises logDirectory to its short form however
+// it is spelled; one beside it, or an alias that names nothing, leaves it.
+TEST_F(ReaderTest, CreatedDirectoriesRaiseTheLogDirectoryInAnySpelling) {
+    const std::string folder = "C:\\KULOG\\My Application Folder";
+    const std::string data = folder + "\\Data Files";
+    const std::string logPath = data + "\\INSTALL.LOG";
+    MakeFolders(logPath);
+    MakeEntry(folder + "\\Other Folder\\X.DLL");
+    auto shortForm = [](const std::string &path) {
+        char form[256];
+        CopyText(form, path);
+        NormalizePath(form, sizeof form, false);
+        return std::string(form);
+    };
+    const std::string shortFolder = shortForm(folder);
+    if (folder == shortFolder) GTEST_SKIP() << "no short aliases on this file system";
+    std::string lowerFolder = folder;
+    for (char &c : lowerFolder) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    const std::string unchanged = shortForm(data) + "\\";
+    struct Case {
+        const char *context;
+        std::string directory;
+        std::string logDirectory;
+    } cases[] = {
+        {"long form", folder, shortFolder + "\\"},
+        {"short form", shortFolder, shortFolder + "\\"},
+        {"other letter case", lowerFolder, shortFolder + "\\"},
+        {"short parent, long name", shortFolder + "\\Data Files", unchanged},
+        {"a folder beside it", folder + "\\Other Folder", unchanged},
+        {"an alias that names nothing", "C:\\KULOG\\MYAPPL~9", unchanged},
+        {"its parent's parent", "C:\\KULOG", "C:\\KULOG\\"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.context);
+        std::string dump = Read(logPath, "***  A\r\nTitle: A\r\nMade Dir: " + c.directory + "\r\n");
+        EXPECT_EQ(Field(dump, "logDirectory"), c.logDirectory);
+    }
+}
+
 TEST_F(ReaderTest, OemSectionsConvertNamesOfFiles) {
     if (GetACP() != 1252 || GetOEMCP() != 437) GTEST_SKIP() << "code pages " << GetACP() << "/" << GetOEMCP();
     MakeEntry("C:\\KULOG\\APP\\CAF\xe9.DLL");
