@@ -1,7 +1,6 @@
 #include "base/text.h"
 
 #include <cstdarg>
-#include <cstdio>
 #include <cstring>
 
 #include "base/platform.h"
@@ -20,17 +19,86 @@ bool AppendText(char *dst, size_t size, std::string_view src) {
     return CopyText(dst + used, size - used, src);
 }
 
+namespace {
+
+// Formatted output into a bounded buffer: counts every character, stores those that fit.
+struct Sink {
+    char *dst;
+    size_t size;
+    size_t used;
+    void Put(char c) {
+        if (used + 1 < size) dst[used] = c;
+        ++used;
+    }
+};
+
+void PutNumber(Sink &out, unsigned long value, unsigned base, bool negative, int width, bool zeros) {
+    char digits[24];
+    int count = 0;
+    do digits[count++] = "0123456789abcdef"[value % base];
+    while ((value /= base) != 0);
+    int length = count + (negative ? 1 : 0);
+    if (negative && zeros) out.Put('-');
+    for (; length < width; ++length) out.Put(zeros ? '0' : ' ');
+    if (negative && !zeros) out.Put('-');
+    while (count > 0) out.Put(digits[--count]);
+}
+
+}  // namespace
+
+// The conversions the program uses, and nothing else: %s (with an optional .* precision), %d, %u and
+// %x (with an optional 0 flag, width and l), and %%. Any other conversion is an error.
 bool FormatText(char *dst, size_t size, const char *format, ...) {
     if (size == 0) return false;
     va_list args;
     va_start(args, format);
-    int n = vsnprintf(dst, size, format, args);
-    va_end(args);
-    if (n < 0) {
-        dst[0] = '\0';
-        return false;
+    Sink out{dst, size, 0};
+    bool known = true;
+    for (const char *p = format; *p && known; ++p) {
+        if (*p != '%') {
+            out.Put(*p);
+            continue;
+        }
+        bool zeros = *++p == '0';
+        if (zeros) ++p;
+        int width = 0;
+        while (*p >= '0' && *p <= '9') width = width * 10 + (*p++ - '0');
+        int precision = -1;
+        if (p[0] == '.' && p[1] == '*') {
+            precision = va_arg(args, int);
+            p += 2;
+        }
+        bool isLong = *p == 'l';
+        if (isLong) ++p;
+        switch (*p) {
+        case 's': {
+            const char *text = va_arg(args, const char *);
+            if (!text) text = "(null)";
+            for (size_t i = 0; text[i] && (precision < 0 || i < static_cast<size_t>(precision)); ++i) out.Put(text[i]);
+            break;
+        }
+        case 'd': {
+            long value = isLong ? va_arg(args, long) : va_arg(args, int);
+            unsigned long magnitude = value < 0 ? 0ul - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+            PutNumber(out, magnitude, 10, value < 0, width, zeros);
+            break;
+        }
+        case 'u':
+        case 'x':
+            PutNumber(out, isLong ? va_arg(args, unsigned long) : va_arg(args, unsigned), *p == 'x' ? 16 : 10, false,
+                      width, zeros);
+            break;
+        case '%':
+            out.Put('%');
+            break;
+        default:
+            known = false;  // unknown, or the format ends inside a conversion
+            break;
+        }
     }
-    return static_cast<size_t>(n) < size;
+    va_end(args);
+    dst[out.used < size ? out.used : size - 1] = '\0';
+    return known && out.used < size;
 }
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {

@@ -13,7 +13,8 @@ bool CopyText(char *dst, size_t size, std::string_view src);
 bool AppendText(char *dst, size_t size, std::string_view src);
 
 // FormatText - printf-style formatting into dst, cut to fit and always terminated. Returns true
-// when nothing was cut.
+// when nothing was cut. Knows %s (and %.*s), %d, %u and %x (with a 0 flag, a width and l) and %%;
+// any other conversion ends the text there and gives false.
 bool FormatText(char *dst, size_t size, const char *format, ...)
     __attribute__((format(printf, 3, 4)));
 

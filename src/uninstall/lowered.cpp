@@ -8,7 +8,7 @@ static std::string_view NextLine(std::string_view text, size_t *at) {
     size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
     *at = end < text.size() ? end + 1 : end;
-    std::string_view line = text.substr(start, end - start);
+    std::string_view line(text.data() + start, end - start);  // within text: no bounds check to throw
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     return line;
 }
@@ -26,7 +26,7 @@ int32_t NotedOutcome(std::string_view note, std::string_view path) {
         // A last line without its line break was cut short by a stopped run: its path may be cut.
         if (at == note.size() && note.back() != '\n') break;
         if (line.size() < 3 || (line[0] != '1' && line[0] != '2') || line[1] != ' ') continue;
-        if (EqualsNoCase(line.substr(2), path)) return line[0] - '0';
+        if (EqualsNoCase(std::string_view(line.data() + 2, line.size() - 2), path)) return line[0] - '0';
     }
     return 0;
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdio>
 #include <cstring>
 
 #include "base/platform.h"
@@ -34,6 +36,42 @@ TEST(Text, AppendAndFormatStayWithinTheBuffer) {
     EXPECT_STREQ(buffer, "abcdefghi");
     EXPECT_FALSE(FormatText(buffer, sizeof buffer, "%s-%d", "value", 12345));
     EXPECT_STREQ(buffer, "value-123");
+}
+
+// Every kind of format the program writes gives what the C library's printf gives.
+#define EXPECT_AS_PRINTF(...)                                                  \
+    do {                                                                       \
+        char ours[64], theirs[64];                                             \
+        bool whole = FormatText(ours, sizeof ours, __VA_ARGS__);               \
+        snprintf(theirs, sizeof theirs, __VA_ARGS__);                          \
+        EXPECT_STREQ(ours, theirs) << #__VA_ARGS__;                            \
+        EXPECT_TRUE(whole) << #__VA_ARGS__;                                    \
+    } while (0)
+
+TEST(Text, FormatWritesAsPrintf) {
+    EXPECT_AS_PRINTF("%s %s", "Uninstall", "Korvel App");
+    EXPECT_AS_PRINTF("\"%s\" %s", "C:\\A B\\X.EXE", "/REGSERVER");
+    EXPECT_AS_PRINTF("%s=%.*s", "Key", 3, "abcdef");
+    EXPECT_AS_PRINTF("%s=%.*s", "Key", 0, "abcdef");
+    EXPECT_AS_PRINTF("~QXU%04x.TMP", 0x1au);
+    EXPECT_AS_PRINTF("~QXU%04x.TMP", 0x12345u);
+    EXPECT_AS_PRINTF("%02d/%02d/%02d %d:%02d", 1, 12, 3, 0, 5);
+    EXPECT_AS_PRINTF("Msg%d", -7);
+    EXPECT_AS_PRINTF("%d", INT_MIN);
+    EXPECT_AS_PRINTF("%d %d", INT_MAX, 0);
+    EXPECT_AS_PRINTF("%5d|%3u|%05d", -42, 7u, -42);
+    EXPECT_AS_PRINTF("%lu %lu %lu", 0ul, 4294967295ul, 1234567ul);
+    EXPECT_AS_PRINTF("%u%%", 100u);
+    EXPECT_AS_PRINTF("%d %s\r\n", 2, "C:\\APP\\A.DLL");
+}
+
+TEST(Text, FormatRefusesWhatItDoesNotKnow) {
+    char buffer[16];
+    memset(buffer, 0xbd, sizeof buffer);
+    EXPECT_FALSE(FormatText(buffer, sizeof buffer, "a%fb", 1.5));
+    EXPECT_STREQ(buffer, "a");
+    EXPECT_FALSE(FormatText(buffer, sizeof buffer, "x%cy", 'c'));
+    EXPECT_STREQ(buffer, "x");
 }
 
 TEST(Text, CaseInsensitiveComparisons) {
