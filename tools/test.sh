@@ -44,11 +44,11 @@ probe_32bit() {
 # Under emulation a Wine process starts in seconds rather than milliseconds, and each unit test is a
 # process of its own: the whole 32-bit suite would take over an hour. These run there, on the
 # shipped program: its version, the wizard's automatic run, a silent uninstall, a rollback, every
-# exit code, and a silent rollback of a file in use that the restart program puts back. Left out:
-# tests that need more than their time bound under emulation (RecordKinds, the restart program's
-# replacement, whose driver waits only seconds for the restart), and kuninst_log_prints_model, which
-# expects syswow64 as the system directory: the emulated Wine names system32, as 64-bit Windows
-# does for a 32-bit program.
+# exit code, and a silent rollback of a file in use that the restart program puts back. Left out,
+# seen failing there: RecordKinds.SilentUninstallDoesWhatEachKindSays (over its 60 s bound),
+# RestartProgram.RestartReplacesTheInUseFileAndRemovesTheProgram (the file still old after the
+# driver's 10 s wait), and kuninst_log_prints_model, which expects syswow64 as the system directory:
+# the emulated Wine names system32, as 64-bit Windows does for a 32-bit program.
 KU_EMULATED_TESTS='^(kuninst_log_version|Uninstall\.AutomaticFromTheWizard'\
 '|Uninstall\.SilentShowsNoWindowAtAll|Uninstall\.RollbackUndoesOnlyTheLastInstallation'\
 '|Outcome\.EachEndHasItsExitCode|RestartProgram\.SilentRollbackRestartsWithoutAsking)$'
