@@ -41,14 +41,14 @@ probe_32bit() {
     "$WINE64" build/win32/tools/kuninst-log.exe --version 2>/dev/null | grep -q '^kuninst-log ' || code=$?
     echo "$code"
 }
-# Under emulation a Wine process starts in seconds rather than milliseconds, and each unit test is a
-# process of its own: the whole 32-bit suite would take over an hour. These run there, on the
-# shipped program: its version, the wizard's automatic run, a silent uninstall, a rollback, every
-# exit code, and a silent rollback of a file in use that the restart program puts back. Left out,
-# seen failing there: RecordKinds.SilentUninstallDoesWhatEachKindSays (over its 60 s bound),
-# RestartProgram.RestartReplacesTheInUseFileAndRemovesTheProgram (the file still old after the
-# driver's 10 s wait), and kuninst_log_prints_model, which expects syswow64 as the system directory:
-# the emulated Wine names system32, as 64-bit Windows does for a 32-bit program.
+# Under emulation a Wine process starts in about a second instead of milliseconds. The whole 32-bit
+# suite takes about 14 minutes there on a quiet machine and not all of it passes: ReaderTest's
+# failure and rights checks and RecordKinds go over their time bounds, kuninst_log_prints_model
+# expects syswow64 as the system directory (the emulated Wine names system32, as 64-bit Windows does
+# for a 32-bit program), and the FullDrive, Relaunch and restart-program scenarios fail or pass with
+# the machine's load. These run there, on the shipped program: its version, the wizard's automatic
+# run, a silent uninstall, a rollback, every exit code, and a silent rollback of a file in use that
+# the restart program puts back.
 KU_EMULATED_TESTS='^(kuninst_log_version|Uninstall\.AutomaticFromTheWizard'\
 '|Uninstall\.SilentShowsNoWindowAtAll|Uninstall\.RollbackUndoesOnlyTheLastInstallation'\
 '|Outcome\.EachEndHasItsExitCode|RestartProgram\.SilentRollbackRestartsWithoutAsking)$'
