@@ -8,5 +8,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 # Tests of this flavour run under Wine too: wine64 runs 32-bit programs in its wow64 mode once Wine's
-# 32-bit libraries are in place (tools/deps.sh).
-set(CMAKE_CROSSCOMPILING_EMULATOR /usr/lib/wine/wine64)
+# 32-bit libraries are in place (tools/deps.sh); where the kernel runs no 32-bit code, tools/wine.sh
+# runs them with the emulated loader that KU_WINE_LOADER names.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../tools/wine.sh)

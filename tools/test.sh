@@ -32,20 +32,52 @@ wine_down
 # (Wine's wow64 mode); a prefix made before Wine's 32-bit libraries were in place cannot run it.
 # The mode needs a kernel that runs 32-bit code inside a 64-bit process: where it does not (some
 # virtual machines fault on any 32-bit code segment), wine64 starts no 32-bit program at all, and
-# the 32-bit run is skipped with a notice.
-[ -d build/win32/wineprefix/drive_c/windows/syswow64 ] || rm -rf build/win32/wineprefix
-wine_up "$PWD/build/win32"
+# the 32-bit run goes through Debian's 32-bit Wine under user-mode emulation instead
+# (tools/wine32-emu), in a prefix of its own; where neither starts one, it is skipped with a notice.
 # kuninst-log --version names itself and ends with 0; Wine ends with another code and prints
 # nothing of it when it cannot start the program.
-probe=0
-"$WINE64" build/win32/tools/kuninst-log.exe --version 2>/dev/null | grep -q '^kuninst-log ' || probe=$?
+probe_32bit() {
+    local code=0
+    "$WINE64" build/win32/tools/kuninst-log.exe --version 2>/dev/null | grep -q '^kuninst-log ' || code=$?
+    echo "$code"
+}
+# Under emulation a Wine process starts in about a second instead of milliseconds. The whole 32-bit
+# suite takes about 14 minutes there on a quiet machine and not all of it passes: ReaderTest's
+# failure and rights checks and RecordKinds go over their time bounds, kuninst_log_prints_model
+# expects syswow64 as the system directory (the emulated Wine names system32, as 64-bit Windows does
+# for a 32-bit program), and the FullDrive, Relaunch and restart-program scenarios fail or pass with
+# the machine's load. These run there, on the shipped program: its version, the wizard's automatic
+# run, a silent uninstall, a rollback, every exit code, and a silent rollback of a file in use that
+# the restart program puts back.
+KU_EMULATED_TESTS='^(kuninst_log_version|Uninstall\.AutomaticFromTheWizard'\
+'|Uninstall\.SilentShowsNoWindowAtAll|Uninstall\.RollbackUndoesOnlyTheLastInstallation'\
+'|Outcome\.EachEndHasItsExitCode|RestartProgram\.SilentRollbackRestartsWithoutAsking)$'
+[ -d build/win32/wineprefix/drive_c/windows/syswow64 ] || rm -rf build/win32/wineprefix
+wine_up "$PWD/build/win32"
+probe=$(probe_32bit)
 if [ "$probe" = 0 ]; then
     ctest --preset win32 || status=1
+    wine_down
 else
-    echo "SKIPPED: the tests of the 32-bit build: wine64 starts no 32-bit program on this machine" \
-         "(exit code $probe); its kernel runs no 32-bit code" >&2
+    wine_down
+    emulated=1
+    if KU_WINE_LOADER=$(tools/wine32-emu/setup.sh build/wine32-emu); then
+        export KU_WINE_LOADER KU_WINE_PREFIX="$PWD/build/win32/wineprefix-emulated"
+        wine_up "$PWD/build/win32"
+        emulated=$(probe_32bit)
+        if [ "$emulated" = 0 ]; then
+            echo "The tests of the 32-bit build run under emulation: a chosen part of them" >&2
+            ctest --preset win32 -R "$KU_EMULATED_TESTS" || status=1
+        fi
+        wine_down
+        unset KU_WINE_LOADER KU_WINE_PREFIX
+    fi
+    if [ "$emulated" != 0 ]; then
+        echo "SKIPPED: the tests of the 32-bit build: wine64 starts no 32-bit program on this machine" \
+             "(exit code $probe); its kernel runs no 32-bit code, and the emulated 32-bit Wine started" \
+             "none either" >&2
+    fi
 fi
-wine_down
 trap - EXIT
 # The end-to-end tests save their screenshots as BMP; PNG copies are easier to look at.
 for shot in build/win64/screenshots/*.bmp; do

@@ -5,7 +5,8 @@
 # Optional, set before wine_up:
 #   KU_WINE_PREFIX   the prefix folder (default BUILD_DIR/wineprefix)
 #   KU_WINE_DISPLAY  an X display to use as it is (for example the user's $DISPLAY); no Xvfb is started
-WINE64=/usr/lib/wine/wine64
+# The loader, through tools/wine.sh: KU_WINE_LOADER, exported before wine_up, replaces wine64.
+WINE64="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/wine.sh"
 WINESERVER=/usr/lib/wine/wineserver
 
 wine_free_display() {

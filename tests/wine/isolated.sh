@@ -7,7 +7,7 @@
 set -uo pipefail
 exe=$1
 name=$2
-WINE64=/usr/lib/wine/wine64
+WINE64="$(dirname "$0")/../../tools/wine.sh"
 WINESERVER=/usr/lib/wine/wineserver
 
 [ -n "${DISPLAY:-}" ] || { echo "isolated: no DISPLAY (run under wine_up)" >&2; exit 1; }

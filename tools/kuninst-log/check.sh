@@ -35,7 +35,7 @@ tool_on() {
     if [ "$mode" = native ]; then
         "$tool" "$@" --root "$work/root" "$log"
     else
-        /usr/lib/wine/wine64 "$tool" "$@" "$log" | tr -d '\r'
+        "$wine_loader" "$tool" "$@" "$log" | tr -d '\r'
     fi
 }
 

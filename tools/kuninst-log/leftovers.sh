@@ -7,7 +7,7 @@ set -euo pipefail
 tool=$1 mode=$2
 work=$(mktemp -d)
 source "$(dirname "$0")/drive.sh"
-wine() { WINEDEBUG=-all /usr/lib/wine/wine64 "$@" >/dev/null 2>&1; }
+wine() { WINEDEBUG=-all "$wine_loader" "$@" >/dev/null 2>&1; }
 cleanup() {
     rm -rf "$work" "$drive/KULEFT" "$drive/KULEFTLOG"
     if [ "$mode" = wine ]; then
@@ -48,7 +48,7 @@ leftovers() {  # its options as arguments; output in $work/out, status in $work/
     if [ "$mode" = native ]; then
         "$tool" leftovers "$@" --root "$work/root" "$log" > "$work/out"
     else
-        /usr/lib/wine/wine64 "$tool" leftovers "$@" "$log" > "$work/out"
+        "$wine_loader" "$tool" leftovers "$@" "$log" > "$work/out"
     fi
     echo $? > "$work/status"
     set -e

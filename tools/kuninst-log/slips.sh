@@ -19,7 +19,7 @@ run() {  # the tool with its arguments; prints its output, returns its status
         "$tool" --root "$work/root" "$@"
     else
         # Without a display: the program's message and caption are printed all the same.
-        env -u DISPLAY /usr/lib/wine/wine64 "$tool" "$@"
+        env -u DISPLAY "$wine_loader" "$tool" "$@"
     fi
 }
 
