@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "driver.h"
+#include "machine.h"
 #include "product.h"
 #include "upgrade.h"
 #include "shell/exitcode.h"
@@ -174,6 +175,13 @@ struct StatusProduct {
     }
     ~StatusProduct() { DeleteFileA(StatusPath().c_str()); }
     std::string StatusPath() const { return WindowsDirectory() + mifName; }
+    // The sandbox and the status file: a run changes nothing else.
+    MachineScope Scope(const Sandbox &box) const {
+        MachineScope scope;
+        scope.folders = {SandboxFolder(box)};
+        scope.files = {StatusPath()};
+        return scope;
+    }
 };
 
 // Runs the program on the log, cancels in the wizard and confirms; the local times around the run.
@@ -277,8 +285,10 @@ TEST(StatusFile, CancelledUninstall) {
     ASSERT_TRUE(product.install.Save());
     std::string exe = box.AddProgram();
     ASSERT_FALSE(exe.empty());
+    MachineWatch machine(product.Scope(box));
     SYSTEMTIME before, after;
     ASSERT_TRUE(RunAndCancel(exe, product.install.LogPath(), box.Dir(), &before, &after));
+    EXPECT_TRUE(machine.OnlyChanged({New(FileAt(product.StatusPath()))})) << "the log stays";
     std::string written = ReadTextFile(product.StatusPath());
     ASSERT_FALSE(written.empty()) << "no status file at " << product.StatusPath();
     // The minute may turn during the run.
@@ -301,6 +311,7 @@ TEST(StatusFile, SilentUninstallAndRollback) {
         ASSERT_TRUE(product.install.Save());
         std::string exe = box.AddProgram();
         ASSERT_FALSE(exe.empty());
+        MachineWatch machine(product.Scope(box));
         SYSTEMTIME before, after;
         GetLocalTime(&before);
         Process program;
@@ -309,6 +320,8 @@ TEST(StatusFile, SilentUninstallAndRollback) {
         ASSERT_TRUE(program.WaitExit(kWaitMs, &code)) << "the silent run does not end";
         GetLocalTime(&after);
         EXPECT_EQ(code, 0u);
+        // The log's folder goes with the log, which was all it held.
+        EXPECT_TRUE(machine.OnlyChanged({GoneTree(FolderAt(box.Path("APP"))), New(FileAt(product.StatusPath()))}));
         // The log does not list the program: its file stays, whatever the system would allow.
         EXPECT_TRUE(PathExists(exe)) << "the program deleted its own file";
         std::string written = ReadTextFile(product.StatusPath());
