@@ -31,6 +31,15 @@ std::string Differences(const std::string &expected, const std::string &actual) 
     }
     return out;
 }
+
+// The short form of a path as the reader makes it.
+std::string ShortFormOf(const std::string &path) {
+    char form[256];
+    CopyText(form, path);
+    NormalizePath(form, sizeof form, false);
+    return std::string(form);
+}
+
 }  // namespace
 
 class ReaderTest : public LogTest {};
@@ -332,15 +341,9 @@ TEST_F(ReaderTest, SelfRegistrationFindsEverySpellingOfItsFile) {
     MakeEntry(dll);
     MakeEntry(other);
     MakeEntry(before);
-    auto shortForm = [](const std::string &path) {
-        char form[256];
-        CopyText(form, path);
-        NormalizePath(form, sizeof form, false);
-        return std::string(form);
-    };
-    const std::string shortFolder = shortForm(folder);
+    const std::string shortFolder = ShortFormOf(folder);
     if (folder == shortFolder) GTEST_SKIP() << "no short aliases on this file system";
-    const std::string shortDll = shortForm(dll);
+    const std::string shortDll = ShortFormOf(dll);
     const std::string shortName = shortDll.substr(shortDll.rfind('\\'));
     std::string lowerDll = dll;
     for (char &c : lowerDll) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
@@ -357,11 +360,11 @@ TEST_F(ReaderTest, SelfRegistrationFindsEverySpellingOfItsFile) {
         {"long folder, short name", folder + shortName, lowerDll, "1"},
         {"letter case", lowerDll, dll, "1"},
         {"another file", other, shortDll, "0"},
-        {"another file in short form", shortForm(other), dll, "0"},
+        {"another file in short form", ShortFormOf(other), dll, "0"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.context);
-        std::string log = "***  A\r\nTitle: A\r\nFile Copy: " + shortForm(before) + "\r\nFile Copy: " + c.record +
+        std::string log = "***  A\r\nTitle: A\r\nFile Copy: " + ShortFormOf(before) + "\r\nFile Copy: " + c.record +
                           "\r\nSelf-Register: " + c.line + "\r\n";
         std::string dump = Read(folder + "\\INSTALL.LOG", log);
         EXPECT_EQ(Field(dump, "PrivateFileList.count"), "2");
@@ -378,17 +381,11 @@ TEST_F(ReaderTest, CreatedDirectoriesRaiseTheLogDirectoryInAnySpelling) {
     const std::string logPath = data + "\\INSTALL.LOG";
     MakeFolders(logPath);
     MakeEntry(folder + "\\Other Folder\\X.DLL");
-    auto shortForm = [](const std::string &path) {
-        char form[256];
-        CopyText(form, path);
-        NormalizePath(form, sizeof form, false);
-        return std::string(form);
-    };
-    const std::string shortFolder = shortForm(folder);
+    const std::string shortFolder = ShortFormOf(folder);
     if (folder == shortFolder) GTEST_SKIP() << "no short aliases on this file system";
     std::string lowerFolder = folder;
     for (char &c : lowerFolder) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
-    const std::string unchanged = shortForm(data) + "\\";
+    const std::string unchanged = ShortFormOf(data) + "\\";
     struct Case {
         const char *context;
         std::string directory;
