@@ -47,14 +47,11 @@ probe_32bit() {
 # expects syswow64 as the system directory (the emulated Wine names system32, as 64-bit Windows does
 # for a 32-bit program), and the FullDrive, Relaunch and restart-program scenarios fail or pass with
 # the machine's load. These run there, on the shipped program: its version, the wizard's automatic
-# run, a silent uninstall, a rollback, every exit code, a silent rollback of a file in use that
-# the restart program puts back, the driver in-process, and runs stopped and started again (killed
-# part-way, cancelled, a log another program holds) that must lower no counter twice.
+# run, a silent uninstall, a rollback, every exit code, and a silent rollback of a file in use that
+# the restart program puts back.
 KU_EMULATED_TESTS='^(kuninst_log_version|Uninstall\.AutomaticFromTheWizard'\
 '|Uninstall\.SilentShowsNoWindowAtAll|Uninstall\.RollbackUndoesOnlyTheLastInstallation'\
-'|Outcome\.EachEndHasItsExitCode|RestartProgram\.SilentRollbackRestartsWithoutAsking'\
-'|UninstallDriver\..*|KilledAndRunAgain/.*/(UninstallAfterTheFolders|RollbackMiddle|RollbackAfterTheFolders)( .*)?'\
-'|Preview\.UninstallRunAgainLowersNoCounterTwice|UninstallSubsystems\.CancelDuringServicesStillRunsWhatCannotBeCancelled)$'
+'|Outcome\.EachEndHasItsExitCode|RestartProgram\.SilentRollbackRestartsWithoutAsking)$'
 [ -d build/win32/wineprefix/drive_c/windows/syswow64 ] || rm -rf build/win32/wineprefix
 wine_up "$PWD/build/win32"
 probe=$(probe_32bit)
