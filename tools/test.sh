@@ -61,7 +61,9 @@ if [ "$probe" = 0 ]; then
 else
     wine_down
     emulated=1
-    if KU_WINE_LOADER=$(tools/wine32-emu/setup.sh build/wine32-emu); then
+    # Only when asked: qemu-i386 now and then kills an emulated test process, which then leaves its
+    # prefix settings behind for the tests after it, so the emulated run is not yet one to trust.
+    if [ "${KU_TEST_EMULATED_32BIT:-0}" = 1 ] && KU_WINE_LOADER=$(tools/wine32-emu/setup.sh build/wine32-emu); then
         export KU_WINE_LOADER KU_WINE_PREFIX="$PWD/build/win32/wineprefix-emulated"
         wine_up "$PWD/build/win32"
         emulated=$(probe_32bit)
@@ -74,8 +76,8 @@ else
     fi
     if [ "$emulated" != 0 ]; then
         echo "SKIPPED: the tests of the 32-bit build: wine64 starts no 32-bit program on this machine" \
-             "(exit code $probe); its kernel runs no 32-bit code, and the emulated 32-bit Wine started" \
-             "none either" >&2
+             "(exit code $probe); its kernel runs no 32-bit code. KU_TEST_EMULATED_32BIT=1 runs a" \
+             "part of them under an emulated 32-bit Wine (tools/wine32-emu)" >&2
     fi
 fi
 trap - EXIT
