@@ -12,6 +12,24 @@ using namespace e2e;
 
 namespace {
 
+// The restart carries out the delayed operations after it has ended the session's programs, and
+// under load it may take a while: the bound of a wait for it.
+constexpr DWORD kRestartWaitMs = 60000;
+
+// Whether the restart has carried out every delayed operation: the list of Windows NT is gone, and
+// so is WININIT.INI, which the restart of the other platforms renames once it has run its lines.
+bool RestartProcessingDone() {
+    return PendingFileOperations().empty() && !PathExists(WindowsDirectory() + "WININIT.INI");
+}
+
+// What is left of the delayed operations, for a failure message.
+std::string RestartLeftovers() {
+    std::string wininit = ReadTextFile(WindowsDirectory() + "WININIT.INI");
+    std::string done = ReadTextFile(WindowsDirectory() + "WININIT.BAK");
+    return "pending operations: " + std::to_string(PendingFileOperations().size()) + " bytes; WININIT.INI: \"" +
+           wininit + "\"; WININIT.BAK: \"" + done + "\"";
+}
+
 bool Contains(const std::vector<std::string> &names, const std::string &wanted) {
     for (const std::string &name : names)
         if (name.size() >= wanted.size() &&
@@ -44,7 +62,7 @@ TEST(RestartProgram, RestartReplacesTheInUseFileAndRemovesTheProgram) {
     ASSERT_TRUE(program.WaitExit(kWaitMs, &code)) << "the restart program does not end";
     EXPECT_EQ(code, 0u);
     EXPECT_TRUE(held.holder.WaitExit(kWaitMs, nullptr)) << "the program holding the file survived the restart";
-    EXPECT_TRUE(WaitUntil([&] { return ReadTextFile(box.Path("TARGET.DLL")) == "new library"; }))
+    EXPECT_TRUE(WaitUntil([&] { return ReadTextFile(box.Path("TARGET.DLL")) == "new library"; }, kRestartWaitMs))
         << "after the restart the file holds: " << ReadTextFile(box.Path("TARGET.DLL"));
     EXPECT_FALSE(PathExists(box.Path("~QXU0001.TMP")));
     // The restart renames the file before it clears the pending list: wait for the list as well.
@@ -103,11 +121,9 @@ void RollbackRestarts(const char *windowsVersion, bool restartProgramExpected, b
     EXPECT_EQ(boxes.size(), silent ? 0u : 1u) << "a message box after the answer, or in a silent run: "
                                                << (boxes.empty() ? "" : boxes.back());
     EXPECT_EQ(restartProgramSeen, restartProgramExpected) << "the restart program in the Windows directory";
-    // The restart carries out the pending operations after it has ended the programs: read the
-    // library only once it has carried them all out.
-    EXPECT_TRUE(WaitUntil([&] { return PendingFileOperations().empty(); })) << "the pending operations stay";
-    EXPECT_TRUE(WaitUntil([&] { return product.Library() == "library 1"; }))
-        << "after the restart the library holds: " << product.Library();
+    // Read the library only once the restart has carried out every delayed operation.
+    EXPECT_TRUE(WaitUntil(RestartProcessingDone, kRestartWaitMs)) << "the restart did not run: " << RestartLeftovers();
+    EXPECT_EQ(product.Library(), "library 1") << "after the restart; " << RestartLeftovers();
     EXPECT_TRUE(WaitUntil([&] { return !PathExists(restartProgram); })) << "the restart program stays";
 }
 
@@ -159,8 +175,8 @@ void InUseFileRemovedAtTheRestart(const char *windowsVersion, bool restartProgra
     EXPECT_EQ(code, 0u);
     EXPECT_EQ(restartProgramSeen, restartProgramExpected) << "the restart program in the Windows directory";
     EXPECT_FALSE(PathExists(freePath)) << "the file not in use stays";
-    EXPECT_TRUE(WaitUntil([&] { return PendingFileOperations().empty(); })) << "the pending operations stay";
-    EXPECT_TRUE(WaitUntil([&] { return !PathExists(heldPath); })) << "the held file survived the restart";
+    EXPECT_TRUE(WaitUntil(RestartProcessingDone, kRestartWaitMs)) << "the restart did not run: " << RestartLeftovers();
+    EXPECT_FALSE(PathExists(heldPath)) << "the held file survived the restart; " << RestartLeftovers();
     EXPECT_TRUE(WaitUntil([&] { return !PathExists(restartProgram); })) << "the restart program stays";
 }
 
