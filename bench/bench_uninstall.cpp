@@ -1,10 +1,12 @@
 // Benchmark of the uninstall itself (Windows only; run under Wine by bench/run.sh): prints figures.
 //
-//   bench_uninstall [--files N] [KUNINST.EXE]  the figures below (--files: only N files, no start-up)
+//   bench_uninstall [--files N | --startup] [KUNINST.EXE]
+//                                      the figures below (--files: only N files, no start-up)
 //   bench_uninstall --delete LOG       the plain program: deletes every "File Copy: " path of LOG
 //   bench_uninstall --paced LOG        the same deletions, each followed by the uninstall's 10 ms wait
 //   bench_uninstall --window           an empty GUI program: one window, shown, until it is closed
 //   bench_uninstall --pauses N         N of the uninstall's 10 ms waits and nothing else
+//   bench_uninstall --startup          only the start-up to the first paint
 //   bench_uninstall --floor            a maximised window painted with a gradient and a dialog from
 //                                      the wizard's template with its picture and a title font
 //
@@ -150,37 +152,43 @@ Timed RunToEnd(const std::string &exe, const std::string &tail) {
     return result;
 }
 
-// The visible, enabled top-level window of a process, if any.
+// The visible, enabled top-level window of a process, if any; with dialogOnly, a dialog's only.
 struct WindowSearch {
     DWORD pid;
+    bool dialogOnly;
     HWND found;
 };
 BOOL CALLBACK FindShown(HWND window, LPARAM data) {
     WindowSearch *search = reinterpret_cast<WindowSearch *>(data);
     DWORD pid = 0;
     GetWindowThreadProcessId(window, &pid);
-    // The uninstaller's background window stays hidden in these runs; its wizard is a dialog.
-    if (pid == search->pid && IsWindowVisible(window) && IsWindowEnabled(window)) {
-        search->found = window;
-        return FALSE;
-    }
-    return TRUE;
+    if (pid != search->pid || !IsWindowVisible(window) || !IsWindowEnabled(window)) return TRUE;
+    char className[16] = "";
+    GetClassNameA(window, className, sizeof className);
+    if (search->dialogOnly && strcmp(className, "#32770") != 0) return TRUE;
+    search->found = window;
+    return FALSE;
 }
 
-// Starts "exe tail" and times it to its first shown window and idle input queue (painted), then
-// closes it. The time stays -1 on failure.
-Timed TimeToFirstPaint(const std::string &exe, const std::string &tail) {
+// Starts "exe tail" and times it until the window it is waited for (with dialog, the wizard's
+// dialog; else its first window) is shown and painted and the program answers at its message loop,
+// then closes it. Both ends are asked of the window itself: the system's idle signal of a process
+// may come before its last window is even made. The time stays -1 on failure.
+Timed TimeToFirstPaint(const std::string &exe, const std::string &tail, bool dialog) {
     Timed result;
     PROCESS_INFORMATION process;
     double start = Now();
     if (!StartProgram(exe, tail, &process)) return result;
-    WindowSearch search = {process.dwProcessId, nullptr};
+    WindowSearch search = {process.dwProcessId, dialog, nullptr};
     while (!search.found && Now() - start < 20) {
         EnumWindows(FindShown, reinterpret_cast<LPARAM>(&search));
         if (!search.found) Sleep(1);
     }
-    if (search.found) {
-        WaitForInputIdle(process.hProcess, 10000);
+    DWORD_PTR answer = 0;
+    // A sent message is taken only at the message loop, before a paint that is waiting; then the
+    // window has painted once nothing of it is left to paint.
+    if (search.found && SendMessageTimeoutA(search.found, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &answer)) {
+        while (GetUpdateRect(search.found, nullptr, FALSE) && Now() - start < 20) Sleep(1);
         result.seconds = Now() - start;
     }
     SamplePeak(process.hProcess, &result);
@@ -399,9 +407,9 @@ void BenchStartup(const std::string &program) {
     double wizard = 0, empty = 0, floor = 0;
     SIZE_T peak = 0;
     for (int i = 0; i < rounds; ++i) {
-        Timed w = TimeToFirstPaint(program, log);
-        Timed e = TimeToFirstPaint(SelfPath(), "--window");
-        Timed f = TimeToFirstPaint(SelfPath(), "--floor");
+        Timed w = TimeToFirstPaint(program, log, true);
+        Timed e = TimeToFirstPaint(SelfPath(), "--window", false);
+        Timed f = TimeToFirstPaint(SelfPath(), "--floor", true);
         wizard += w.seconds;
         empty += e.seconds;
         floor += f.seconds;
@@ -424,7 +432,7 @@ int main(int argc, char **argv) {
     if (argc == 2 && strcmp(argv[1], "--window") == 0) return EmptyWindow();
     if (argc == 3 && strcmp(argv[1], "--pauses") == 0) return PausesOnly(atoi(argv[2]));
     if (argc == 2 && strcmp(argv[1], "--floor") == 0) return FloorProgram();
-    // --files N: only the uninstall of N files (no start-up figures).
+    // --files N: only the uninstall of N files (no start-up figures); --startup: only the start-up.
     std::vector<int> counts = {100, 1000, 4000};
     bool startup = true;
     int next = 1;
@@ -432,9 +440,12 @@ int main(int argc, char **argv) {
         counts = {atoi(argv[2])};
         startup = false;
         next = 3;
+    } else if (argc > 1 && strcmp(argv[1], "--startup") == 0) {
+        counts.clear();
+        next = 2;
     }
     std::string program = WindowsPath(argc > next ? argv[next] : KU_PROGRAM_FILE);
-    BenchUninstall(program, counts);
+    if (!counts.empty()) BenchUninstall(program, counts);
     if (startup) BenchStartup(program);
     RemoveFolder(kRoot);
     return 0;
