@@ -7,6 +7,8 @@
 //   bench_uninstall --window           an empty GUI program: one window, shown, until it is closed
 //   bench_uninstall --pauses N         N of the uninstall's 10 ms waits and nothing else
 //   bench_uninstall --startup          only the start-up to the first paint
+//   bench_uninstall --unpaused N       only the uninstall at "Status Pause=0" against the plain
+//                                      deletion of N files, best of five rounds each
 //   bench_uninstall --floor            a maximised window painted with a gradient and a dialog from
 //                                      the wizard's template with its picture and a title font
 //
@@ -401,6 +403,30 @@ void BenchUninstall(const std::string &program, const std::vector<int> &counts) 
                 "pause 0: the uninstall with Status Pause=0 in its settings file; ratio 0: pause 0 / plain\n\n");
 }
 
+// --unpaused N: only the uninstall with "Status Pause=0" against the plain deletion of the same N
+// files, alternating, best of five rounds each.
+void BenchUnpaused(const std::string &program, int count) {
+    std::string noPause = ProgramWithoutPause(program);
+    if (noPause.empty()) return;
+    Timed plain, unpaused;
+    int left = 0;
+    std::string log;
+    for (int round = 0; round < 5; ++round) {
+        log = InstallFiles(count);
+        std::string folder = log.substr(0, log.rfind('\\'));
+        Timed u = RunToEnd(noPause, "/S " + log);
+        left += CountFiles(folder);
+        InstallFiles(count);
+        Timed p = RunToEnd(SelfPath(), "--delete " + log);
+        left += CountFiles(folder) - 1;  // the log stays
+        if (round == 0 || u.seconds < unpaused.seconds) unpaused = u;
+        if (round == 0 || p.seconds < plain.seconds) plain = p;
+    }
+    std::printf("%6d files: pause 0 %.3fs, plain %.3fs, ratio 0 %.2fx%s\n", count, unpaused.seconds, plain.seconds,
+                unpaused.seconds / plain.seconds, left ? "  (files left behind!)" : "");
+    RemoveFolder(log.substr(0, log.rfind('\\')));
+}
+
 void BenchStartup(const std::string &program) {
     std::string log = InstallFiles(10);
     const int rounds = 5;
@@ -443,6 +469,10 @@ int main(int argc, char **argv) {
     } else if (argc > 1 && strcmp(argv[1], "--startup") == 0) {
         counts.clear();
         next = 2;
+    } else if (argc > 2 && strcmp(argv[1], "--unpaused") == 0) {
+        BenchUnpaused(WindowsPath(argc > 3 ? argv[3] : KU_PROGRAM_FILE), atoi(argv[2]));
+        RemoveFolder(kRoot);
+        return 0;
     }
     std::string program = WindowsPath(argc > next ? argv[next] : KU_PROGRAM_FILE);
     if (!counts.empty()) BenchUninstall(program, counts);

@@ -5,16 +5,23 @@
 #include <cstdint>
 
 #include "base/platform.h"
+#include "base/runstate.h"
 
 // The progress state: written by the uninstall driver, read by the wizard's painting.
 struct ProgressState {
     int32_t progressMode;  // set once the uninstall has begun; the wizard then paints the bar
     int32_t done;          // records of the counted lists passed so far, never above total
     int32_t total;         // records of the counted lists, at least 1
+    // Without a status pause: whether the status lines have taken the waiting messages yet, and the
+    // tick count when they last did.
+    int32_t dispatched;
+    uint32_t lastDispatch;
 };
 extern ProgressState progressState;
 
 enum : UINT_PTR { WAIT_TIMER_ID = 8298 };  // the timer of every timed wait, on the background window
+// Without a status pause, the status lines take the waiting messages at most this often.
+enum : uint32_t { UNPAUSED_DISPATCH_MS = STATUS_PAUSE_DEFAULT_MS };
 
 // The bar's blocks for a bar rectangle and the counters: step pixels from one block's left edge to
 // the next, blocks of step - 3 pixels, as many as cover filled pixels (none when step is 0).

@@ -58,7 +58,19 @@ void ShowStatus(const char *text) {
         RECT frame = FrameRectangle(wizard);
         InvalidateRect(wizard, &frame, FALSE);  // only the bar, without erasing: no flicker
     }
-    WaitWithMessages(runState.statusPause);  // 0: only what is waiting, no timer
+    if (runState.statusPause) {
+        WaitWithMessages(runState.statusPause);
+        return;
+    }
+    // Without a pause the lines may follow each other every few microseconds, and a look at the
+    // message queue can cost more than deleting a file: the display is repainted at once, and the
+    // waiting messages (a click on Cancel among them) are taken at most every UNPAUSED_DISPATCH_MS.
+    if (wizard) UpdateWindow(wizard);
+    DWORD now = GetTickCount();
+    if (progressState.dispatched && now - progressState.lastDispatch < UNPAUSED_DISPATCH_MS) return;
+    progressState.dispatched = 1;
+    progressState.lastDispatch = now;
+    WaitWithMessages(0);  // only what is waiting, no timer
 }
 
 void WaitWithMessages(uint32_t milliseconds) {

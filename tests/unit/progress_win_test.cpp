@@ -276,6 +276,30 @@ TEST_F(ProgressDisplay, StatusLineWithoutAPauseStillRepaintsAndDispatches) {
     EXPECT_FALSE(PeekMessageA(&message, runState.mainWindow, WM_TIMER, WM_TIMER, PM_NOREMOVE)) << "a timer was set";
 }
 
+// Lines without a pause may come every few microseconds: each one repaints the display, and the
+// messages that wait are still taken while the lines keep coming (at most a dispatch interval late).
+TEST_F(ProgressDisplay, LinesWithoutAPauseEachRepaintAndStillTakeWaitingMessages) {
+    runState.statusPause = 0;
+    CreateWizard();
+    ShowWindow(dialog, SW_SHOW);
+    BeginProgress();
+    ShowStatus("Removing File:\r\nC:\\APP\\A.DLL");
+    PostMessageA(runState.mainWindow, WM_NULL, 0, 0);
+    DWORD posted = GetTickCount();
+    bool taken = false;
+    for (int line = 1; !taken && GetTickCount() - posted < 2000; line++) {
+        std::string text = "Removing File:\r\nC:\\APP\\F" + std::to_string(line) + ".DLL";
+        ShowStatus(text.c_str());
+        ASSERT_EQ(Text(IDC_SECOND_TEXT), "\r\n\r\n" + text);
+        RECT pending{};
+        ASSERT_FALSE(GetUpdateRect(dialog, &pending, FALSE)) << "line " << line << " is not painted";
+        MSG message;
+        taken = !PeekMessageA(&message, runState.mainWindow, WM_NULL, WM_NULL, PM_NOREMOVE);
+    }
+    EXPECT_TRUE(taken) << "the message still waits after 2 s of status lines";
+    EXPECT_EQ(runState.waitPending, 0);
+}
+
 TEST_F(ProgressDisplay, SharedPromptDialog) {
     HWND prompt = CreateDialogParamA(runState.instance, MAKEINTRESOURCEA(DLG_SHARED_FILE), runState.mainWindow,
                                      SharedDlg, reinterpret_cast<LPARAM>("The prompt text"));
