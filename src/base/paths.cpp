@@ -39,6 +39,8 @@ bool ShortFormMayBegin(std::string_view path, std::string_view text) {
     return true;
 }
 
+bool HasWildcard(std::string_view text) { return text.find_first_of("*?") != std::string_view::npos; }
+
 const char *FileNamePart(const char *path) {
     const char *slash = strrchr(path, '\\');
     return slash ? slash + 1 : path;

@@ -35,6 +35,9 @@ bool NameKeepsItsLetters(std::string_view name);
 // that one holds no "~" and so is no alias. True whenever text is not plain ASCII.
 bool ShortFormMayBegin(std::string_view path, std::string_view text);
 
+// HasWildcard - whether text holds a character the system reads as a pattern ("*" or "?").
+bool HasWildcard(std::string_view text);
+
 // FileNamePart - the position just after the last backslash of path, or path itself.
 const char *FileNamePart(const char *path);
 char *FileNamePart(char *path);

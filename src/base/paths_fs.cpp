@@ -33,10 +33,6 @@ static bool PrefixCurrentDirectory(char (&work)[TEXT_SIZE]) {
     return CopyText(work, current);
 }
 
-static bool HasWildcard(const char *text, size_t length) {
-    return memchr(text, '*', length) || memchr(text, '?', length);
-}
-
 // The stored names of an entry, as a lookup found them.
 struct StoredNames {
     bool exists;
@@ -109,11 +105,11 @@ bool NormalizePath(char *path, size_t size, bool longNames) {
     // Lookups stop at the first component that holds a wildcard: as a name it would match some
     // other entry and put that name in place of the pattern, and below it the system has no
     // directory to look in. That component and the rest stay as written.
-    if (HasWildcard(work, begin)) begin = 0;
+    if (HasWildcard(std::string_view(work, begin))) begin = 0;
     while (begin != 0 && work[begin] != '\0') {
         const char *slash = strchr(work + begin, '\\');
         size_t end = slash ? static_cast<size_t>(slash - work) : strlen(work);
-        if (HasWildcard(work + begin, end - begin)) break;
+        if (HasWildcard(std::string_view(work + begin, end - begin))) break;
         if (!NormalizeComponent(work, begin, longNames, end)) return false;
         if (work[end] == '\0') break;
         begin = end + 1;

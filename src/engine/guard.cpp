@@ -25,6 +25,7 @@ static bool IsSameFolder(const char *wanted, const char *folder) {
 }
 
 Guard GuardOfFolder(std::string_view directory) {
+    if (HasWildcard(directory)) return GUARD_PATTERN;
     char wanted[TEXT_SIZE];
     if (!ComparableForm(directory, wanted)) return GUARD_SHARED;
     if (IsRootPlace(wanted)) return GUARD_ROOT;

@@ -10,13 +10,14 @@ enum Guard : int {
     GUARD_ROOT,     // a drive or share root, in any spelling
     GUARD_SHARED,   // the Windows or system directory or a place all programs share, or an ancestor
     GUARD_DEVICE,   // a name the system opens as a device, not as a file
+    GUARD_PATTERN,  // a folder written with a wildcard: it names no single folder
 };
 
 // GuardOfFolder - whether a folder may be removed by the tree and the empty-directory removal, or
 // emptied by a pattern for every entry: never a root, the Windows or system directory (also as
 // the log named it), a place all programs share or an ancestor of one, in any written form (".",
-// "..", "/", a doubled backslash, "\\?\", an administrative share, short names). A folder whose
-// comparable form cannot be made counts as shared.
+// "..", "/", a doubled backslash, "\\?\", an administrative share, short names), nor a folder
+// written with a wildcard. A folder whose comparable form cannot be made counts as shared.
 Guard GuardOfFolder(std::string_view directory);
 
 // GuardOfPattern - whether a wildcard pattern may be used for removal: a pattern for every entry

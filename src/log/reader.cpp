@@ -67,6 +67,7 @@ const char kOverwriteNotCounted[] = "an overwritten file without a backup that n
 const char kEditWithoutBackup[] = "an edited file without its Backup Copy line";
 const char kEntryWithoutValue[] = "the INI entry has no value on this machine (or its file is gone)";
 const char kNotAbsoluteFolder[] = "the folder is not an absolute path (C:\\... or \\\\server\\...) or is a bare drive";
+const char kWildcardFolder[] = "the folder holds a wildcard (* or ?): it names no single folder to remove";
 
 namespace {
 // The reasons for a missing follow-up line, one per line a record requires.
@@ -546,10 +547,12 @@ static void ReadSelfRegisterRecord(LogScan &scan) {
 // A directory value with the backslash appended is usable when it is absolute and not a bare root.
 static bool IsUsableDirectory(const char *path) { return strlen(path) > 3 && IsAbsolutePath(path); }
 
-// Whether a usable directory value may be taken: not in the device namespace, and not a place all
-// programs share in any spelling. Leaves the record out otherwise: taken, a shared place would
-// absorb the product's own folders below it, and the uninstall would refuse them all.
+// Whether a usable directory value may be taken: not written with a wildcard (it names no single
+// folder), not in the device namespace, and not a place all programs share in any spelling. Leaves
+// the record out otherwise: taken, a shared place would absorb the product's own folders below it,
+// and the uninstall would refuse them all.
 static bool IsOwnPlace(LogScan &scan, const char *path) {
+    if (HasWildcard(path)) return LeaveOut(scan, kWildcardFolder);
     if (IsDeviceNamespacePath(path)) return LeaveOut(scan, kDeviceNamespace);
     if (IsSharedFolder(path)) return LeaveOut(scan, kSharedPlace);
     return true;

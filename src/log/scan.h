@@ -130,6 +130,7 @@ extern const char kOverwriteNotCounted[];
 extern const char kEditWithoutBackup[];
 extern const char kEntryWithoutValue[];
 extern const char kNotAbsoluteFolder[];
+extern const char kWildcardFolder[];
 
 // LeaveOutMissing - leaves the record out because the follow-up line with keyword is not where the
 // record expects it (that line is then read as a line of its own); false.

@@ -808,6 +808,28 @@ TEST_F(ReaderTest, ALogReadInPartIsKept) {
     leftOutRecordNote = nullptr;
 }
 
+// A created folder or tree written with a wildcard names no single folder: the record is left out
+// with its reason, whatever folders the pattern would match, and the product's own folder is kept.
+TEST_F(ReaderTest, FoldersWrittenWithAWildcardAreLeftOut) {
+    MakeEntry("C:\\KULOG\\APPLE\\");
+    leftOutRecordNote = NoteLeftOut;
+    leftOutNotes.clear();
+    std::string dump = Read(kLog, "***  A\r\nTitle: A\r\n"
+                                  "Made Dir: C:\\KULOG\\AP*\r\n"
+                                  "Made Dir: C:\\KULOG\\APPL?\r\n"
+                                  "Made Dir: C:\\*\r\n"
+                                  "File Tree: C:\\KULOG\\A*\\INNER\\*.*\r\n"
+                                  "File Tree: C:\\KULOG\\*\r\n"
+                                  "Made Dir: C:\\KUWILD\\OWN\r\n");
+    leftOutRecordNote = nullptr;
+    EXPECT_EQ(Field(dump, "DirectoryList.count"), "2");
+    EXPECT_EQ(Field(dump, "DirectoryList[1].path"), "C:\\KUWILD\\OWN\\");
+    std::vector<std::string> expected;
+    for (const char *record : {"Made Dir: |", "Made Dir: |", "Made Dir: |", "File Tree: |", "File Tree: |"})
+        expected.push_back(std::string(record) + kWildcardFolder);
+    EXPECT_EQ(Lines(leftOutNotes), Lines(expected));
+}
+
 // A log that names a place all programs share, in any spelling, has that record left out with its
 // reason, while the product's own folder and key below it are still taken; a system file named
 // through "..", "/" or a doubled backslash is still a system file.

@@ -217,6 +217,7 @@ std::string WhyGuarded(Guard guard) {
     case GUARD_ROOT: return "a drive or a network share is never removed";
     case GUARD_SHARED: return "a place all programs share";
     case GUARD_DEVICE: return "it names a device, not a file";
+    case GUARD_PATTERN: return "a wildcard names no single folder";
     }
     return std::string();
 }
