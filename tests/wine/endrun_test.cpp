@@ -1,6 +1,8 @@
 // The end of a run, end to end: the relaunched temporary copy removing the program it was started
 // for, and the status file of a run.
 #include <gtest/gtest.h>
+#include <windows.h>
+#include <tlhelp32.h>
 
 #include <string>
 #include <vector>
@@ -33,13 +35,15 @@ std::string StatusTime(const SYSTEMTIME &t) {
     return text;
 }
 
-// Holds back the processes the first process of a job starts until that one has ended, as a fast
-// machine would: each new process of the job is suspended as soon as it waits for input (what its
-// starter waits for), and all are resumed once the first process has ended. A program that waits a fixed time for its starter to end is then tested for what it does
-// afterwards, not for the machine's speed.
+// Holds back the processes the first process of a job starts from the image named image until that
+// one has ended, as a fast machine would: each such process is suspended as soon as it waits for
+// input (what its starter waits for), and all are resumed once the first process has ended. A
+// program that waits a fixed time for its starter to end is then tested for what it does
+// afterwards, not for the machine's speed. Other processes that join the job (the system's own
+// helpers, which a busy machine may start again on the way) are listed, never held.
 class ChildrenAfterParent {
 public:
-    explicit ChildrenAfterParent(const Process &parent) : parent_(parent) {
+    ChildrenAfterParent(const Process &parent, std::string image) : parent_(parent), image_(std::move(image)) {
         port_ = CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 1);
         JOBOBJECT_ASSOCIATE_COMPLETION_PORT link = {parent.Job(), port_};
         associated_ = port_ && parent.Job() &&
@@ -59,14 +63,32 @@ public:
             LPOVERLAPPED data = nullptr;
             if (!GetQueuedCompletionStatus(port_, &message, &key, &data, 10)) continue;
             DWORD pid = static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(data));
-            if (message == JOB_OBJECT_MSG_NEW_PROCESS && pid != parent_.Id()) Suspend(pid);
+            if (message != JOB_OBJECT_MSG_NEW_PROCESS || pid == parent_.Id()) continue;
+            // A process is listed with its image's name only once it has started.
+            std::string name;
+            WaitUntil([&] { return !(name = ImageName(pid)).empty(); });
+            if (lstrcmpiA(name.c_str(), image_.c_str()) == 0) Suspend(pid);
+            else others_ += " " + (name.empty() ? std::to_string(pid) : name);
         }
         Resume();
         return true;
     }
     int Held() const { return heldCount_; }
+    // The other processes that joined the job, by the file name of their image.
+    const std::string &Others() const { return others_; }
 
 private:
+    static std::string ImageName(DWORD pid) {
+        HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+        if (snapshot == INVALID_HANDLE_VALUE) return std::string();
+        PROCESSENTRY32 entry = {};
+        entry.dwSize = sizeof entry;
+        std::string name;
+        for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry))
+            if (entry.th32ProcessID == pid) name = entry.szExeFile;
+        CloseHandle(snapshot);
+        return name;
+    }
     typedef LONG(NTAPI *ProcessCall)(HANDLE);
     static ProcessCall Call(const char *name) {
         return reinterpret_cast<ProcessCall>(reinterpret_cast<void *>(GetProcAddress(GetModuleHandleA("ntdll.dll"), name)));
@@ -93,6 +115,8 @@ private:
         held_.clear();
     }
     const Process &parent_;
+    std::string image_;
+    std::string others_;
     HANDLE port_ = nullptr;
     bool associated_ = false;
     std::vector<HANDLE> held_;
@@ -397,10 +421,10 @@ TEST(Relaunch, UninstallerListedInItsLogRemovesItself) {
         program.SetEnv("TMP", box.Path(c.tempFolder));
         program.SetEnv("TEMP", box.Path(c.tempFolder));
         ASSERT_TRUE(program.Start(exe, "/S " + install.LogPath(), box.Dir()));
-        ChildrenAfterParent children(program);
+        ChildrenAfterParent children(program, "QXR1A2B.EXE");
         ASSERT_TRUE(children.Associated()) << "the job reports no new process, error " << GetLastError();
         ASSERT_TRUE(children.HoldUntilParentEnds(kWaitMs)) << "the silent uninstall does not end";
-        EXPECT_EQ(children.Held(), 1) << "the copies started";
+        EXPECT_EQ(children.Held(), 1) << "the copies started; other processes:" << children.Others();
         DWORD code = 99;
         ASSERT_TRUE(program.WaitExit(0, &code));
         EXPECT_EQ(code, 0u);
