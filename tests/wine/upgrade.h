@@ -11,7 +11,9 @@
 
 namespace e2e {
 
-// A running program holding path in use until the session ends (the session_holder fixture).
+// A running program holding path in use until the session ends (the session_holder fixture). It
+// ends with kEndedWithSession when the session's end asked it to.
+constexpr DWORD kEndedWithSession = 7;
 struct HeldFile {
     Process holder;
     ::testing::AssertionResult Hold(const std::string &path) {

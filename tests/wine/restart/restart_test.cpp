@@ -30,6 +30,15 @@ std::string RestartLeftovers() {
            wininit + "\"; WININIT.BAK: \"" + done + "\"";
 }
 
+// How the program holding the file ended, for a failure message: a program the restart had to end
+// by force may still have held the file when the replacement ran.
+std::string HolderEnd(HeldFile &held) {
+    DWORD code = 0;
+    if (!held.holder.WaitExit(0, &code)) return "the holder still runs";
+    return code == kEndedWithSession ? "the holder ended with the session"
+                                     : "the holder was ended by force (code " + std::to_string(code) + ")";
+}
+
 bool Contains(const std::vector<std::string> &names, const std::string &wanted) {
     for (const std::string &name : names)
         if (name.size() >= wanted.size() &&
@@ -63,7 +72,7 @@ TEST(RestartProgram, RestartReplacesTheInUseFileAndRemovesTheProgram) {
     EXPECT_EQ(code, 0u);
     EXPECT_TRUE(held.holder.WaitExit(kWaitMs, nullptr)) << "the program holding the file survived the restart";
     EXPECT_TRUE(WaitUntil([&] { return ReadTextFile(box.Path("TARGET.DLL")) == "new library"; }, kRestartWaitMs))
-        << "after the restart the file holds: " << ReadTextFile(box.Path("TARGET.DLL"));
+        << "after the restart the file holds: " << ReadTextFile(box.Path("TARGET.DLL")) << "; " << HolderEnd(held);
     EXPECT_FALSE(PathExists(box.Path("~QXU0001.TMP")));
     // The restart renames the file before it clears the pending list: wait for the list as well.
     std::vector<std::string> left;
@@ -123,7 +132,7 @@ void RollbackRestarts(const char *windowsVersion, bool restartProgramExpected, b
     EXPECT_EQ(restartProgramSeen, restartProgramExpected) << "the restart program in the Windows directory";
     // Read the library only once the restart has carried out every delayed operation.
     EXPECT_TRUE(WaitUntil(RestartProcessingDone, kRestartWaitMs)) << "the restart did not run: " << RestartLeftovers();
-    EXPECT_EQ(product.Library(), "library 1") << "after the restart; " << RestartLeftovers();
+    EXPECT_EQ(product.Library(), "library 1") << "after the restart; " << RestartLeftovers() << "; " << HolderEnd(held);
     EXPECT_TRUE(WaitUntil([&] { return !PathExists(restartProgram); })) << "the restart program stays";
 }
 
@@ -176,7 +185,8 @@ void InUseFileRemovedAtTheRestart(const char *windowsVersion, bool restartProgra
     EXPECT_EQ(restartProgramSeen, restartProgramExpected) << "the restart program in the Windows directory";
     EXPECT_FALSE(PathExists(freePath)) << "the file not in use stays";
     EXPECT_TRUE(WaitUntil(RestartProcessingDone, kRestartWaitMs)) << "the restart did not run: " << RestartLeftovers();
-    EXPECT_FALSE(PathExists(heldPath)) << "the held file survived the restart; " << RestartLeftovers();
+    EXPECT_FALSE(PathExists(heldPath)) << "the held file survived the restart; " << RestartLeftovers() << "; "
+                                       << HolderEnd(held);
     EXPECT_TRUE(WaitUntil([&] { return !PathExists(restartProgram); })) << "the restart program stays";
 }
 
