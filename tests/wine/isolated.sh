@@ -16,9 +16,24 @@ export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
 rm -rf "$WINEPREFIX"
 mkdir -p "$WINEPREFIX"
 
+# Every Wine process of this prefix, by its program and its environment (this script and its tools
+# carry the prefix too, but are no Wine programs): a service host the restart started again can
+# outlive its server.
+prefix_processes() {
+    local entry
+    for entry in /proc/[0-9]*; do
+        case "$(readlink "$entry/exe" 2>/dev/null)" in */wine*) ;; *) continue ;; esac
+        if tr '\0' '\n' < "$entry/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX"; then
+            echo "${entry#/proc/}"
+        fi
+    done
+}
+
 stop() {
     "$WINESERVER" -k >/dev/null 2>&1 || true
     "$WINESERVER" -w >/dev/null 2>&1 || true
+    local pid
+    for pid in $(prefix_processes); do kill -9 "$pid" 2>/dev/null || true; done
     rm -rf "$WINEPREFIX"
 }
 trap stop EXIT
