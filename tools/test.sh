@@ -8,6 +8,8 @@ ku_install_deps
 status=0
 # Includes stay on their floors (named by file and include before any compiler runs).
 python3 tools/check-floors.py || status=1
+# Everything the program deletes or rewrites goes through the gate (named by file and line).
+python3 tools/check-gate.py || status=1
 
 cmake --preset native >/dev/null
 cmake --build --preset native

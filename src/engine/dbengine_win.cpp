@@ -9,6 +9,7 @@
 #include "base/sizes.h"
 #include "base/text.h"
 #include "engine/registry.h"
+#include "engine/gate.h"
 
 namespace {
 constexpr char kEngineKey[] = "Software\\Borland\\Database Engine";
@@ -58,14 +59,14 @@ void RemoveEmptyParent() {
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kParentKey, 0, REGISTRY_ACCESS, &parent) != ERROR_SUCCESS) return;
     bool empty = !HoldsValue(parent) && !HoldsSubkey(parent);
     RegCloseKey(parent);
-    if (empty) RegDeleteKeyA(HKEY_LOCAL_MACHINE, kParentKey);
+    if (empty) GateDeleteRegistryKey(ROOT_LOCAL_MACHINE, kParentKey);
 }
 
 // Writes count back as decimal text.
 void WriteUseCount(HKEY key, int32_t count) {
     char text[16];
     FormatText(text, sizeof text, "%d", count);
-    RegSetValueExA(key, kUseCount, 0, REG_SZ, reinterpret_cast<const BYTE *>(text),
+    GateSetRegistryValue(key, kUseCount, REG_SZ, reinterpret_cast<const BYTE *>(text),
                    static_cast<DWORD>(strlen(text) + 1));
 }
 }  // namespace

@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "engine/files.h"
 #include "engine/replace.h"
+#include "engine/gate.h"
 
 namespace {
 constexpr char kSystemIni[] = "SYSTEM.INI";
@@ -25,10 +26,10 @@ bool DirectoryWithBackslash(UINT (WINAPI *get)(LPSTR, UINT), char (&buffer)[TEXT
 // SYSTEM.INI was not replaced.
 bool ReplaceByRenames(const char *scratch, const char *systemIni) {
     char aside[TEXT_SIZE];
-    if (!MakeReplacementName(aside, sizeof aside, systemIni) || !MoveFileA(systemIni, aside)) return false;
-    if (!MoveFileA(scratch, systemIni)) {
+    if (!MakeReplacementName(aside, sizeof aside, systemIni) || !GateMoveFile(systemIni, aside, 0)) return false;
+    if (!GateMoveFile(scratch, systemIni, 0)) {
         // Should this fail too, the old SYSTEM.INI stays under the aside name: it is not deleted.
-        MoveFileA(aside, systemIni);
+        GateMoveFile(aside, systemIni, 0);
         return false;
     }
     RemoveFile(aside);
@@ -55,7 +56,7 @@ bool FinishScratch(HFILE scratch, const SystemIniCalls &calls) {
 }
 }  // namespace
 
-static const SystemIniCalls kSystemIniCalls = {FlushFileBuffers, MoveFileExA};
+static const SystemIniCalls kSystemIniCalls = {FlushFileBuffers, GateMoveFile};
 
 void RemoveDeviceLine(const char *path) { RemoveDeviceLineWith(path, kSystemIniCalls); }
 
@@ -71,7 +72,7 @@ void RemoveDeviceLineWith(const char *path, const SystemIniCalls &calls) {
 
     HFILE source = _lopen(systemIni, OF_READ);
     if (source == HFILE_ERROR) return;  // no SYSTEM.INI to edit
-    HFILE target = _lcreat(scratch, 0);
+    HFILE target = GateCreateFile(scratch);
     if (target == HFILE_ERROR) {
         _lclose(source);
         return;

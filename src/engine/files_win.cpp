@@ -10,9 +10,10 @@
 #include "log/model.h"
 #include "base/runstate.h"
 #include "base/text.h"
+#include "engine/gate.h"
 
 int SetNormalAttributes(const char *path, uint32_t attributes) {
-    return SetFileAttributesA(path, attributes ? attributes : FILE_ATTRIBUTE_NORMAL) ? 0 : 1;
+    return GateSetAttributes(path, attributes);
 }
 
 // The short alias of the running program's file, kept for the program path it was looked up for:
@@ -78,7 +79,7 @@ static bool IsOwnProgram(const char *path) {
 
 int RemoveFile(const char *path) {
     if (IsOwnProgram(path)) runState.ownFileTouched = 1;
-    return DeleteFileA(path) ? 0 : 1;
+    return GateDeleteFile(path);
 }
 
 int RemoveFileEvenReadOnly(const char *path) {
@@ -97,8 +98,7 @@ bool IsFileInUse(const char *path) {
 }
 
 int RemoveDirectoryEntry(const char *path) {
-    SetNormalAttributes(path, 0);  // a read-only folder could not be removed otherwise
-    return RemoveDirectoryA(path) ? 0 : 1;
+    return GateRemoveFolder(path);
 }
 
 // Removes the companion whose extension takes the place of the help file's last four characters.
@@ -159,7 +159,7 @@ static bool IsLink(DWORD attributes) {
 
 // A linked folder goes as a link, with full removal only; what it points to stays.
 static void RemoveLinkedFolder(const char *path, bool fullRemoval) {
-    if (fullRemoval) RemoveDirectoryA(path);  // removes the link itself; a failure leaves it
+    if (fullRemoval) GateRemoveFolderLink(path);  // removes the link itself; a failure leaves it
 }
 
 // One entry of a tree: folders (except names beginning with ".") are removed in turn, files only

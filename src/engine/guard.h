@@ -11,6 +11,10 @@ enum Guard : int {
     GUARD_SHARED,   // the Windows or system directory or a place all programs share, or an ancestor
     GUARD_DEVICE,   // a name the system opens as a device, not as a file
     GUARD_PATTERN,  // a folder written with a wildcard: it names no single folder
+    GUARD_SYSTEM_FILE,    // an INI file in the Windows or system folder, or directly in a shared place
+    GUARD_NOT_INSTALLED,  // a service whose program is no file the log installed
+    GUARD_OTHER_GROUP,    // a Program Manager group that no icon of the log names
+    GUARD_NOT_STATUS,     // an existing file that is not a status file
 };
 
 // GuardOfFolder - whether a folder may be removed by the tree and the empty-directory removal, or
@@ -31,3 +35,27 @@ Guard GuardOfFile(const char *path);
 // GuardOfRegistryTree - whether a registry tree may be deleted: never a whole root, a key of one
 // component or a key all programs share (base/places.h).
 Guard GuardOfRegistryTree(const char *key, int32_t rootCode);
+
+// GuardOfRegistryKey - whether a single (empty) registry key may be deleted: never a whole root, an
+// empty key, or a key of the shared keys' table in any of its names. A key of one component that
+// the table does not list (a product's own "Gizmo.Document") may go.
+Guard GuardOfRegistryKey(const char *key, int32_t rootCode);
+
+// GuardOfIniFile - whether an INI file the installation created may be deleted: a file record in
+// the Windows or system folder is kept as a system file, and so is an INI file there or directly in
+// a place all programs share (SYSTEM.INI, WIN.INI); never a device's name.
+Guard GuardOfIniFile(const char *path);
+
+// GuardOfServiceProgram - whether a service whose command line is commandLine (as the service
+// manager holds it: quoted or not, with arguments, "%SystemRoot%" or "\??\" before it) may be
+// deleted: only when its program is a file the log installed (a file record of any section).
+Guard GuardOfServiceProgram(const char *commandLine);
+
+// GuardOfProgramManagerCommand - whether a Program Manager command may be sent: a DeleteGroup
+// only for a group that an icon record of the log names.
+Guard GuardOfProgramManagerCommand(const char *command);
+
+// GuardOfStatusFileText - whether an existing file whose first bytes are head may be written over
+// by the status file: only when it already is a status file (its first line, after blank and
+// comment lines, starts the component: "START COMPONENT").
+Guard GuardOfStatusFileText(std::string_view head);

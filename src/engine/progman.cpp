@@ -75,15 +75,16 @@ bool HasItemLines(char *text) {
     return false;
 }
 
-// Whether the item line at line matches icon in group.
+// Whether the item line at line matches icon in group. Only the group the log names is searched:
+// an item of the same command in another group is another program's (or the user's) icon.
 bool LineMatches(const char *line, std::string_view group, const IconItem &icon, std::string_view *item) {
     const char *after;
-    if (!QuotedText(line, item, &after)) return false;
+    if (!EqualsNoCase(group, icon.group) || !QuotedText(line, item, &after)) return false;
     std::string_view command;
     bool hasCommand = after[0] == ',' && after[1] == '"' && QuotedText(after + 1, &command, &after);
     // An empty command line says nothing about which program the item starts.
     if (hasCommand && !command.empty() && EqualsNoCase(command, icon.command)) return true;
-    return EqualsNoCase(group, icon.group) && EqualsNoCase(*item, icon.name);
+    return EqualsNoCase(*item, icon.name);
 }
 }  // namespace
 

@@ -10,8 +10,8 @@
 // of every group. Without an answering shell nothing is connected and no icon is found later.
 void ConnectProgramManager();
 
-// RemoveProgramManagerIcon - deletes every item matching IconList entry position (by command line,
-// or by group and name) from the fetched groups, and a group left without items unless it is the
+// RemoveProgramManagerIcon - deletes every item matching IconList entry position (in the group the
+// record names: by command line or by name) from the fetched groups, and a group left without items unless it is the
 // Startup group.
 void RemoveProgramManagerIcon(int32_t position);
 
@@ -40,8 +40,9 @@ std::string_view NextGroupName(std::string_view groups, size_t *position);
 typedef bool (*CommandSink)(const char *command, void *context);
 
 // RemoveIconFromGroup - looks through one group description (the group's name in double quotes on
-// its first line, then one line per item: "name","command",...) for the lines that match icon: the
-// same command line, or the same group and item name, without regard to case. Each such line is
+// its first line, then one line per item: "name","command",...) for the lines that match icon: in
+// the group the record names only, the same command line or the same item name, without regard to
+// case. Each such line is
 // marked removed ("*" over its opening quote) and its ShowGroup(2), ShowGroup(1) and DeleteItem
 // commands go to send; when no item is left the group is marked removed too ("*" over its first
 // character) and, unless it is the Startup group, DeleteGroup follows. DeleteItem acts on the group

@@ -8,6 +8,7 @@
 #include "base/pump.h"
 #include "base/sizes.h"
 #include "base/text.h"
+#include "engine/gate.h"
 
 namespace {
 constexpr DWORD kRequestTimeout = 5000;  // milliseconds
@@ -139,16 +140,12 @@ bool ProgramManagerHasIcon(int32_t position) {
 
 bool SendProgramManagerCommand(const char *command) {
     if (!programManager.conversation) return false;
-    DWORD length = static_cast<DWORD>(strlen(command) + 1);
-    HDDEDATA data = DdeCreateDataHandle(programManager.instance, reinterpret_cast<LPBYTE>(const_cast<char *>(command)),
-                                        length, 0, nullptr, 0, 0);
-    if (!data) return false;
-    // The transaction owns the data handle. A command the shell refuses or does not answer in
-    // time is not repeated; the caller decides what depends on it.
-    HDDEDATA done = DdeClientTransaction(reinterpret_cast<LPBYTE>(data), static_cast<DWORD>(-1),
-                                         programManager.conversation, nullptr, 0, XTYP_EXECUTE, kCommandTimeout, nullptr);
+    // A command the shell refuses or does not answer in time is not repeated; the caller decides
+    // what depends on it.
+    bool done = GateSendProgramManagerCommand(programManager.instance, programManager.conversation, command,
+                                              kCommandTimeout);
     DispatchWaitingMessages(nullptr);
-    return done != nullptr;
+    return done;
 }
 
 void DisconnectProgramManager() {

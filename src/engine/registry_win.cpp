@@ -14,6 +14,7 @@
 #include "engine/regdata.h"
 #include "engine/replace.h"
 #include "base/text.h"
+#include "engine/gate.h"
 
 // The root key of a root code; null for a code outside the table.
 static HKEY RootKey(int32_t rootCode) { return RootKeyOf(rootCode); }
@@ -40,7 +41,7 @@ void RestoreRegistryValue(RegEditItem *item, bool useRollbackValue) {
     uint32_t size = 0;
     MakeRegistryData(item->type, value, OLD_VALUE_SIZE, &size);
     // A failed write leaves the value as it is; the run goes on.
-    RegSetValueExA(key, item->valueName, 0, RegistryType(item->type), reinterpret_cast<const BYTE *>(value), size);
+    GateSetRegistryValue(key, item->valueName, RegistryType(item->type), reinterpret_cast<const BYTE *>(value), size);
     RegCloseKey(key);
 }
 
@@ -60,13 +61,13 @@ void RemoveRegistryKey(RegKeyItem *item) {
     while (item->key[0]) {
         HKEY key = OpenKey(item->root, item->key);
         if (!key) return;  // gone already: its parents are left alone
-        if (firstPass) RegDeleteValueA(key, item->valueName);  // a missing value is fine
+        if (firstPass) GateDeleteRegistryValue(key, item->valueName);  // a missing value is fine
         firstPass = false;
         bool empty = KeyIsEmpty(key);
         RegCloseKey(key);
         // A shared key left empty (a Run key) is the system's, not the installation's.
-        if (!empty || IsListedSharedRegistryKey(item->root, item->key)) return;
-        RegDeleteKeyA(RootKey(item->root), item->key);
+        if (!empty || GuardOfRegistryKey(item->key, item->root) != GUARD_NONE) return;
+        GateDeleteRegistryKey(item->root, item->key);
         char *lastSlash = strrchr(item->key, '\\');
         *(lastSlash ? lastSlash : item->key) = '\0';
     }
@@ -97,7 +98,7 @@ static bool DeleteTree(const char *key, int32_t rootCode) {
         // A path beyond the buffer, or a subtree that could not be deleted: go on with the rest.
         if (tooLong || !DeleteTree(child, rootCode)) index++;
     }
-    return RegDeleteKeyA(RootKey(rootCode), key) == ERROR_SUCCESS;  // fails while a subkey is left
+    return GateDeleteRegistryKey(rootCode, key) == ERROR_SUCCESS;  // fails while a subkey is left
 }
 
 void DeleteRegistryTree(const char *key, int32_t rootCode) {
@@ -147,7 +148,7 @@ static bool SameContents(const char *a, const char *b) {
 // Puts file back as copy holds it and removes the copy. A copy that cannot be put back stays
 // beside the file: it is then the only whole version of it.
 static void PutCopyBack(const char *copy, const char *file) {
-    if (SameContents(copy, file) || CopyFileA(copy, file, FALSE)) RemoveFileEvenReadOnly(copy);
+    if (SameContents(copy, file) || GateCopyFile(copy, file)) RemoveFileEvenReadOnly(copy);
 }
 
 IniRestore RestoreIniEntryWith(const IniEditItem *item, bool useRollbackValue, IniWriter write) {
@@ -157,7 +158,7 @@ IniRestore RestoreIniEntryWith(const IniEditItem *item, bool useRollbackValue, I
     // file elsewhere (the Windows directory) than the copy was made from.
     char copy[TEXT_SIZE];
     if (!strchr(item->file, '\\') || !MakeReplacementName(copy, sizeof copy, item->file)) return INI_LEFT_UNDONE;
-    if (!CopyFileA(item->file, copy, FALSE)) {
+    if (!GateCopyFile(item->file, copy)) {
         // No copy to fall back on (a full drive, too): no rewrite. A copy cut short goes; its name
         // was free.
         RemoveFileEvenReadOnly(copy);
@@ -175,9 +176,10 @@ IniRestore RestoreIniEntryWith(const IniEditItem *item, bool useRollbackValue, I
 }
 
 IniRestore RestoreIniEntry(const IniEditItem *item, bool useRollbackValue) {
-    return RestoreIniEntryWith(item, useRollbackValue, WritePrivateProfileStringA);
+    return RestoreIniEntryWith(item, useRollbackValue, GateWriteProfileString);
 }
 
 void RemoveIniFile(const IniFileItem *item) {
-    RemoveFileEvenReadOnly(item->path);
+    // Deleted only where a file record would be: never in the Windows or system folder.
+    if (GuardOfIniFile(item->path) == GUARD_NONE) RemoveFileEvenReadOnly(item->path);
 }

@@ -7,6 +7,7 @@
 #include "engine/replace.h"
 #include "base/runstate.h"
 #include "base/text.h"
+#include "engine/gate.h"
 
 // Asks the system to move the staged copy onto target during the next restart. The target still
 // exists then, so the move must be allowed to replace it: without that both Windows NT and the
@@ -21,14 +22,14 @@ static bool ScheduleReplacement(const char *staged, const char *target) {
     shortForms = NormalizePath(targetShort, sizeof targetShort, false) && shortForms;
     if (runState.platform == PLATFORM_NT) {
         // Refused, for one, without the rights to the pending operations.
-        return MoveFileExA(stagedShort, target, MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING) != 0;
+        return GateMoveFile(stagedShort, target, MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING) != 0;
     }
     // The restart processing of the other platforms runs before long names exist.
     if (!shortForms) return false;
-    if (!WritePrivateProfileStringA("rename", targetShort, stagedShort, "WININIT.INI")) return false;
+    if (!GateWriteProfileString("rename", targetShort, stagedShort, "WININIT.INI")) return false;
     // Written through at once, so that a later direct append to the file cannot be overtaken. This
     // call reports failure whatever it does, so its result says nothing.
-    WritePrivateProfileStringA(nullptr, nullptr, nullptr, "WININIT.INI");
+    GateWriteProfileString(nullptr, nullptr, nullptr, "WININIT.INI");
     return true;
 }
 
@@ -41,9 +42,9 @@ bool MakeReplacementName(char *buffer, size_t size, const char *target) {
 static bool ReplaceWithStaged(const char *staged, const char *target) {
     DWORD attributes = GetFileAttributesA(target);
     bool readOnly = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
-    if (readOnly) SetFileAttributesA(target, attributes & ~FILE_ATTRIBUTE_READONLY);
-    if (MoveFileExA(staged, target, MOVEFILE_REPLACE_EXISTING)) return true;
-    if (readOnly) SetFileAttributesA(target, attributes);
+    if (readOnly) GateSetAttributes(target, attributes & ~FILE_ATTRIBUTE_READONLY);
+    if (GateMoveFile(staged, target, MOVEFILE_REPLACE_EXISTING)) return true;
+    if (readOnly) GateSetAttributes(target, attributes);
     return false;
 }
 
@@ -59,7 +60,7 @@ static bool MakeStagedName(char (&staged)[TEXT_SIZE], const char *target) {
 static bool StageForRestart(const char *staged, const char *target,
                             bool (*schedule)(const char *staged, const char *target)) {
     char replacement[TEXT_SIZE];
-    if (MakeReplacementName(replacement, sizeof replacement, target) && MoveFileA(staged, replacement)) {
+    if (MakeReplacementName(replacement, sizeof replacement, target) && GateMoveFile(staged, replacement, 0)) {
         if (schedule(replacement, target)) return true;
         RemoveInstalledFile(replacement);  // nothing would move it
         return false;
@@ -74,7 +75,7 @@ bool CopyBackWith(const char *source, const char *target, bool (*schedule)(const
     RemoveFileEvenReadOnly(staged);  // left by a run stopped mid-copy; none is fine
     // Copied beside the target first: a copy that stops short (a full drive) must never take the
     // installed file's place, and the part it wrote goes.
-    if (!CopyFileA(source, staged, FALSE)) {
+    if (!GateCopyFile(source, staged)) {
         RemoveFileEvenReadOnly(staged);
         return false;
     }
@@ -115,11 +116,11 @@ static bool EndsAtLineStart(HFILE handle) {
 // creates the file with the section header first. False when nothing was written.
 static bool AppendWininitLine(const char *file, const char *line) {
     char text[TEXT_SIZE + 32];
-    HFILE handle = _lopen(file, OF_READWRITE);
+    HFILE handle = GateOpenForWriting(file);
     if (handle != HFILE_ERROR) {
         FormatText(text, sizeof text, "%s%s", EndsAtLineStart(handle) ? "" : "\r\n", line);
     } else {
-        handle = _lcreat(file, 0);
+        handle = GateCreateFile(file);
         if (handle == HFILE_ERROR) return false;  // neither opened nor created: nothing is scheduled
         FormatText(text, sizeof text, "[rename]\r\n%s", line);
     }
@@ -140,14 +141,14 @@ static bool AppendWininitDeletion(const char *path) {
 
 void DeleteAtRestart(const char *path) {
     if (runState.platform == PLATFORM_NT) {
-        MoveFileExA(path, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+        GateScheduleDeletion(path);
         return;
     }
     AppendWininitDeletion(path);  // the result is not examined: the copy simply stays
 }
 
 bool ScheduleDeletionAtRestart(const char *path) {
-    if (runState.platform == PLATFORM_NT) return MoveFileExA(path, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != 0;
+    if (runState.platform == PLATFORM_NT) return GateScheduleDeletion(path);
     char shortForm[TEXT_SIZE];
     if (!CopyText(shortForm, path) || !NormalizePath(shortForm, sizeof shortForm, false)) return false;
     return AppendWininitDeletion(shortForm);

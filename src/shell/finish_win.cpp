@@ -15,6 +15,7 @@
 #include "shell/restart_ids.h"
 #include "shell/startup_state.h"
 #include "ui/widen.h"
+#include "engine/gate.h"
 
 void AskToRestart() {
     // A silent run restarts without asking.
@@ -43,12 +44,12 @@ bool WriteRestartProgram(const char *path) {
     if (!loaded) return false;
     bool written = false;
     const void *bytes = LockResource(loaded);
-    HFILE file = bytes ? _lcreat(path, 0) : HFILE_ERROR;  // an existing file is truncated
+    HFILE file = bytes ? GateCreateFile(path) : HFILE_ERROR;  // an existing file is truncated
     if (file != HFILE_ERROR) {
         written = size > 0 && _lwrite(file, static_cast<LPCCH>(bytes), size) == size;
         _lclose(file);
         // A cut program would start and crash, or fail to start with a message; leave none.
-        if (!written) DeleteFileA(path);
+        if (!written) GateDeleteFile(path);
     }
     FreeResource(loaded);
     return written;
@@ -86,8 +87,10 @@ void RemoveSelf() {
         size_t n = strlen(path);
         if (n < 3) return;
         memcpy(path + n - 3, "INI", 3);
-        OFSTRUCT info;
-        OpenFile(path, &info, OF_DELETE);  // a missing settings file is fine
+        // A cancelled or incomplete run keeps the settings for the run that finishes the job (the
+        // in-use rule, the status template).
+        if (runState.cancelled || runState.recordLeftUndone) return;
+        GateDeleteFile(path);  // a missing settings file is fine
         return;
     }
     // Only a copy made by this run is started: an older QXR1A2B.EXE may be another program's.

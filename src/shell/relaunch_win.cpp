@@ -10,6 +10,7 @@
 #include "shell/background.h"
 #include "shell/relaunch.h"
 #include "shell/startup_state.h"
+#include "engine/gate.h"
 
 void StartRelaunchedCopy(const char *copyPath, const char *logDirectory) {
     char program[TEXT_SIZE];
@@ -75,7 +76,7 @@ bool IsCopyOfThisProgram(const char *path) {
 void RemoveProgramAndFolders(const RelaunchTarget &target) {
     if (IsProgramFilePath(target) && GetFileAttributesA(target.programPath) != INVALID_FILE_ATTRIBUTES) {
         if (!IsCopyOfThisProgram(target.programPath)) return;
-        DeleteFileA(target.programPath);  // still running after the wait: it stays, nothing is retried
+        GateDeleteFile(target.programPath);  // still running after the wait: it stays, nothing is retried
     }
     // Only emptied folders go; the Windows and system folders and short paths are never touched.
     if (target.programDirectory[0]) RemoveDirectoryTree(target.programDirectory, false);

@@ -24,6 +24,7 @@
 #include "ui/widen.h"
 #include "ui/wizard.h"
 #include "uninstall/driver.h"
+#include "engine/gate.h"
 
 void DetectPlatform() {
     OSVERSIONINFOA version = {};
@@ -88,7 +89,7 @@ void MakeTemporaryCopy() {
         return;
     }
     if (!OwnProgramFile(ownPath, sizeof ownPath)) return;
-    if (!CopyFileA(ownPath, startup.tempCopyPath, FALSE)) return;
+    if (!GateCopyFile(ownPath, startup.tempCopyPath)) return;
     startup.tempCopyMade = 1;
     DeleteAtRestart(startup.tempCopyPath);  // the copy goes at the next restart, started or not
 }

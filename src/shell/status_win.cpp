@@ -6,6 +6,7 @@
 #include "base/runstate.h"
 #include "base/sizes.h"
 #include "base/text.h"
+#include "engine/gate.h"
 #include "log/model.h"
 #include "shell/status.h"
 
@@ -50,7 +51,7 @@ void WriteStatusFile() {
     char path[TEXT_SIZE];
     // A name that leads out of the Windows directory would overwrite some other file: no status file.
     if (!StatusFilePath(path, sizeof path, windowsDirectory, logHeader.mifPath)) return;
-    HFILE file = _lcreat(path, 0);
+    HFILE file = GateCreateStatusFile(path);
     if (file == HFILE_ERROR) return;  // a bad name or a read-only folder: no file, no message
 
     // The template fills the scratch buffer; the expansion goes to a second buffer of the same size

@@ -14,6 +14,7 @@
 #include "engine/dbengine.h"
 #include "engine/devices.h"
 #include "engine/files.h"
+#include "engine/gate.h"
 #include "engine/guard.h"
 #include "engine/progman.h"
 #include "engine/registry.h"
@@ -295,16 +296,8 @@ bool RegisterRestoredFiles() {
 // Phase 13: the install log ------------------------------------------------------------------------
 
 // Cuts the log just before the line that opened the last installation. False when it stays as it was.
-bool CutLog(int32_t length) {
-    HANDLE log = CreateFileA(driver.logPath, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (log == INVALID_HANDLE_VALUE) return false;  // a log that cannot be opened stays as it is
-    // A log that is no longer than the cut (changed since it was read) is never lengthened.
-    DWORD size = GetFileSize(log, nullptr);
-    bool cut = size != INVALID_FILE_SIZE && static_cast<DWORD>(length) < size &&
-               SetFilePointer(log, length, nullptr, FILE_BEGIN) == static_cast<DWORD>(length) && SetEndOfFile(log);
-    CloseHandle(log);
-    return cut;
-}
+// A log no longer than the cut (changed since it was read) is never lengthened.
+bool CutLog(int32_t length) { return length >= 0 && GateTruncateFile(driver.logPath, static_cast<uint32_t>(length)); }
 
 // The log is held open from here to the end of the walk, so that no later phase removes it with a
 // tree: a run stopped in a later phase leaves a log that a run started again can finish the job from.

@@ -7,6 +7,7 @@
 
 #include "base/sizes.h"
 #include "base/text.h"
+#include "engine/gate.h"
 
 namespace {
 
@@ -49,8 +50,7 @@ bool WriteAll(const char *text) {
 // Opens the note for appending: the one read, or a new one headed by the log's size.
 bool BeginNote() {
     bool continuing = lowered.text != nullptr;
-    lowered.file = CreateFileA(lowered.notePath, GENERIC_WRITE, 0, nullptr, continuing ? OPEN_EXISTING : CREATE_ALWAYS,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
+    lowered.file = GateCreateNote(lowered.notePath, !continuing);
     if (lowered.file == INVALID_HANDLE_VALUE) return false;
     if (continuing) {
         if (SetFilePointer(lowered.file, 0, nullptr, FILE_END) == INVALID_SET_FILE_POINTER) return false;
@@ -104,5 +104,5 @@ void CloseLoweredCounters() {
 
 void DropLoweredCounters() {
     CloseLoweredCounters();
-    if (lowered.usable) DeleteFileA(lowered.notePath);  // a note left behind is stale by the log's stamp
+    if (lowered.usable) GateDeleteFile(lowered.notePath);  // a note left behind is stale by the log's stamp
 }

@@ -77,12 +77,13 @@ TEST(ProgramManagerText, WhichItemsMatch) {
         IconItem icon;
         std::string sent;
     } cases[] = {
-        {"same command line, any case", Icon("Other", "Other", "c:\\acme\\edit.exe"),
+        {"same command line, any case", Icon("acme tools", "Other", "c:\\acme\\edit.exe"),
          "[ShowGroup(Acme Tools,2)]|[ShowGroup(Acme Tools,1)]|[DeleteItem(Acme Editor)]|"},
+        {"same command line in a group the log does not name", Icon("Other", "Other", "C:\\ACME\\EDIT.EXE"), ""},
         {"group and name with another command line", Icon("ACME TOOLS", "acme viewer", "C:\\OLD\\VIEW.EXE"),
          "[ShowGroup(Acme Tools,2)]|[ShowGroup(Acme Tools,1)]|[DeleteItem(Acme Viewer)]|"},
         {"name in another group", Icon("Accessories", "Acme Viewer", "C:\\OLD\\VIEW.EXE"), ""},
-        {"command with arguments must match whole", Icon("Other", "x", "C:\\ACME\\VIEW.EXE"), ""},
+        {"command with arguments must match whole", Icon("Acme Tools", "x", "C:\\ACME\\VIEW.EXE"), ""},
         {"the group line itself is no item", Icon("Acme Tools", "Acme Tools", "ACME.GRP"), ""},
         {"nothing in common", Icon("Games", "Solitaire", "SOL.EXE"), ""},
     };
@@ -101,7 +102,7 @@ TEST(ProgramManagerText, RemovedLinesAndGroupsNeverMatchAgain) {
     EXPECT_EQ(Join(Remove(&text, editor)), "") << "a second record finds nothing";
 
     EXPECT_EQ(Remove(&text, Icon("Acme Tools", "Acme Viewer", "")).size(), 3u);
-    EXPECT_EQ(Join(Remove(&text, Icon("x", "x", "NOTEPAD.EXE C:\\ACME\\README.TXT"))),
+    EXPECT_EQ(Join(Remove(&text, Icon("Acme Tools", "x", "NOTEPAD.EXE C:\\ACME\\README.TXT"))),
               "[ShowGroup(Acme Tools,2)]|[ShowGroup(Acme Tools,1)]|[DeleteItem(Read Me)]|[DeleteGroup(Acme Tools)]|")
         << "the last item takes the group with it";
     EXPECT_EQ(text[0], '*') << text;
@@ -141,11 +142,11 @@ TEST(ProgramManagerText, UnusualTexts) {
          "[ShowGroup(G,2)]|[ShowGroup(G,1)]|[DeleteItem(Item)]|[DeleteGroup(G)]|", "*G\"\r\n*Item\"\r\n"},
         {"an empty command line matches no empty command", "\"G\"\r\n\"Item\",\"\"\r\n", Icon("H", "Other", ""), "",
          "\"G\"\r\n\"Item\",\"\"\r\n"},
-        {"last line ends at CR without LF", "\"G\"\r\n\"Item\",\"I.EXE\"\r", Icon("x", "x", "I.EXE"),
+        {"last line ends at CR without LF", "\"G\"\r\n\"Item\",\"I.EXE\"\r", Icon("G", "x", "I.EXE"),
          "[ShowGroup(G,2)]|[ShowGroup(G,1)]|[DeleteItem(Item)]|[DeleteGroup(G)]|", "*G\"\r\n*Item\",\"I.EXE\"\r"},
         {"a group line ending at CR alone", "\"G\"\r", Icon("G", "G", ""), "", "\"G\"\r"},
         {"names with command characters are quoted", "\"Tools (old)\"\r\n\"Read me, first\",\"R.EXE\"\r\n",
-         Icon("x", "x", "R.EXE"),
+         Icon("Tools (old)", "x", "R.EXE"),
          "[ShowGroup(\"Tools (old)\",2)]|[ShowGroup(\"Tools (old)\",1)]|[DeleteItem(\"Read me, first\")]|"
          "[DeleteGroup(\"Tools (old)\")]|",
          "*Tools (old)\"\r\n*Read me, first\",\"R.EXE\"\r\n"},
@@ -167,7 +168,7 @@ TEST(ProgramManagerText, LongNames) {
     // A name too long for a command is not sent at all: a cut command could name another item.
     std::string huge(1100, 'h');
     text = "\"G\"\r\n\"" + huge + "\",\"H.EXE\"\r\n\"Keep\",\"K.EXE\"\r\n";
-    EXPECT_EQ(Join(Remove(&text, Icon("x", "x", "H.EXE"))), "");
+    EXPECT_EQ(Join(Remove(&text, Icon("G", "x", "H.EXE"))), "");
     EXPECT_EQ(text[5], '*') << "the line is marked all the same";
 }
 

@@ -79,6 +79,8 @@ std::string OldValueText(const char *list) {
     return text;
 }
 
+std::string WhyGuarded(Guard guard);
+
 // Phases 2 to 7 ---------------------------------------------------------------------------------
 
 void PreviewPrograms() {
@@ -93,8 +95,15 @@ void PreviewPrograms() {
 
 void PreviewServices() {
     Heading(3, "services");
-    for (int32_t i = 0; i < ServiceList.count; i++)
-        Decide(*ServiceList.items[i], "stop and delete service", ServiceList.items[i]->name);
+    for (int32_t i = 0; i < ServiceList.count; i++) {
+        const ServiceItem &item = *ServiceList.items[i];
+        std::string commandLine;
+        Guard guard = WhyPassedOver(item.selected, item.index).empty() && ServiceCommandLine(item.name, commandLine)
+                          ? GuardOfServiceProgram(commandLine.c_str())
+                          : GUARD_NONE;
+        if (guard) Line("keep", item.name, WhyGuarded(guard));
+        else Decide(item, "stop and delete service", item.name);
+    }
 }
 
 void PreviewSubSystem() {
@@ -108,8 +117,12 @@ void PreviewSubSystem() {
 
 void PreviewIniFiles() {
     Heading(5, "INI files");
-    for (int32_t i = 0; i < IniFileList.count; i++)
-        Decide(*IniFileList.items[i], "delete INI file", IniFileList.items[i]->path);
+    for (int32_t i = 0; i < IniFileList.count; i++) {
+        const IniFileItem &item = *IniFileList.items[i];
+        Guard guard = WhyPassedOver(item.selected, item.index).empty() ? GuardOfIniFile(item.path) : GUARD_NONE;
+        if (guard) Line("keep", item.path, WhyGuarded(guard));
+        else Decide(item, "delete INI file", item.path);
+    }
 }
 
 void PreviewIniEdits() {
@@ -218,6 +231,10 @@ std::string WhyGuarded(Guard guard) {
     case GUARD_SHARED: return "a place all programs share";
     case GUARD_DEVICE: return "it names a device, not a file";
     case GUARD_PATTERN: return "a wildcard names no single folder";
+    case GUARD_SYSTEM_FILE: return "in the Windows or system folder or a shared place: kept as a system file";
+    case GUARD_NOT_INSTALLED: return "its program is no file this log installed";
+    case GUARD_OTHER_GROUP: return "a group no icon of this log names";
+    case GUARD_NOT_STATUS: return "an existing file that is not a status file";
     }
     return std::string();
 }

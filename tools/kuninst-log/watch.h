@@ -42,6 +42,10 @@ void PrepareOutput();
 // ServiceExists - whether the service manager knows a service of this name; never natively.
 bool ServiceExists(const char *name);
 
+// ServiceCommandLine - the command line the service manager starts the service name with, into
+// commandLine; false where no such service is known (always natively).
+bool ServiceCommandLine(const char *name, std::string &commandLine);
+
 // IconExists - whether Program Manager holds the icon (an item of its group with its name or its
 // command line); never natively, and never where no shell answers Program Manager's requests.
 bool IconExists(const IconItem &icon);

@@ -61,4 +61,6 @@ void PrepareOutput() {}
 
 bool ServiceExists(const char *) { return false; }
 
+bool ServiceCommandLine(const char *, std::string &) { return false; }
+
 bool IconExists(const IconItem &) { return false; }

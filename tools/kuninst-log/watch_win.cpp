@@ -73,6 +73,23 @@ bool ServiceExists(const char *name) {
     return service != nullptr;
 }
 
+bool ServiceCommandLine(const char *name, std::string &commandLine) {
+    SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT);
+    if (!manager) return false;  // no service manager to ask: nothing is known
+    SC_HANDLE service = OpenServiceA(manager, name, SERVICE_QUERY_CONFIG);
+    union {
+        QUERY_SERVICE_CONFIGA config;
+        BYTE bytes[8192];  // the most the service manager gives for one configuration
+    } buffer;
+    DWORD needed = 0;
+    bool known = service && QueryServiceConfigA(service, &buffer.config, sizeof buffer, &needed) &&
+                 buffer.config.lpBinaryPathName;
+    if (known) commandLine = buffer.config.lpBinaryPathName;
+    if (service) CloseServiceHandle(service);
+    CloseServiceHandle(manager);
+    return known;
+}
+
 bool IconExists(const IconItem &icon) {
     static bool connected;
     if (!connected) ConnectProgramManager();  // fetches every group's text once
