@@ -130,9 +130,8 @@ TEST_F(ProgramManagerWin, IconsAndGroupsRemoved) {
 
     RemoveProgramManagerIcon(editor);
     EXPECT_EQ(Received(), (std::vector<std::string>{
-                              "[ShowGroup(Acme Tools,2)]", "[ShowGroup(Acme Tools,1)]", "[DeleteItem(Acme Editor)]",
-                              "[ShowGroup(Accessories,2)]", "[ShowGroup(Accessories,1)]", "[DeleteItem(Editor)]"}))
-        << "the same command line in two groups";
+                              "[ShowGroup(Acme Tools,2)]", "[ShowGroup(Acme Tools,1)]", "[DeleteItem(Acme Editor)]"}))
+        << "the same command line in another group is that group's item: it stays";
 
     size_t before = Received().size();
     RemoveProgramManagerIcon(editor);
@@ -196,6 +195,5 @@ TEST_F(ProgramManagerWithoutAGroup, NothingDeletedInAGroupNotShown) {
     RemoveProgramManagerIcon(readme);
     EXPECT_EQ(Received(), (std::vector<std::string>{
                               "[ShowGroup(Acme Tools,2)]", "[ShowGroup(Acme Tools,1)]", "[DeleteItem(Acme Editor)]",
-                              "[ShowGroup(Accessories,2)]", "[ShowGroup(Accessories,1)]", "[DeleteItem(Editor)]",
                               "[ShowGroup(Acme Docs,2)]", "[ShowGroup(Acme Docs,1)]"}));
 }

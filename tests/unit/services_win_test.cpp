@@ -4,8 +4,10 @@
 
 #include <string>
 
+#include "base/text.h"
 #include "engine/services.h"
 #include "engine_sandbox.h"
+#include "log/model.h"
 #include "helper_process.h"
 #include "system_lock.h"
 #include "test_service.h"
@@ -18,8 +20,14 @@ const std::string kMarker = kFolder + "\\stopped.txt";
 
 using services::ServiceState;
 
-bool CreateOurService(const char *name) {
-    return services::CreateTestService(name, "\"" + helpers::BesideTests("service_fixture.exe") + "\" " + kMarker);
+const std::string kProgram = helpers::BesideTests("service_fixture.exe");
+
+bool CreateOurService(const char *name) { return services::CreateTestService(name, "\"" + kProgram + "\" " + kMarker); }
+
+// The log installed the service's program: a service whose program it did not install stays.
+bool InstallProgramRecord() {
+    FileItem *item = AppendItem(PrivateFileList);
+    return item && CopyText(item->path, kProgram);
 }
 
 class ServicesWin : public ::testing::Test {
@@ -28,8 +36,11 @@ class ServicesWin : public ::testing::Test {
         ASSERT_TRUE(lock_.Acquire("services")) << "another test keeps our services";
         CleanUp();
         CreateDirectoryA(kFolder.c_str(), nullptr);
+        ASSERT_TRUE(AllocateItemModel());
+        ASSERT_TRUE(InstallProgramRecord());
     }
     void TearDown() override {
+        FreeItemModel();
         if (!lock_.Held()) return;  // the services are another test's
         CleanUp();
         lock_.Release();
@@ -71,4 +82,16 @@ TEST_F(ServicesWin, MissingServiceChangesNothing) {
     RemoveService("");
     EXPECT_EQ(ServiceState(kService), 0u) << "nothing was created";
     EXPECT_EQ(ServiceState(kOtherService), static_cast<DWORD>(SERVICE_STOPPED)) << "another service stays";
+}
+
+TEST_F(ServicesWin, ServiceOfAProgramTheLogDidNotInstallStays) {
+    ASSERT_TRUE(services::CreateTestService(kService, "\"" + sandbox::SystemDirectory() + "\\spoolsv.exe\""))
+        << GetLastError();
+    RemoveService(kService);
+    EXPECT_EQ(ServiceState(kService), static_cast<DWORD>(SERVICE_STOPPED)) << "another program's service stays";
+
+    ASSERT_TRUE(CreateOurService(kOtherService)) << GetLastError();
+    ASSERT_TRUE(CopyText(PrivateFileList.items[0]->path, kFolder + "\\OTHER.EXE"));  // the log installed another program
+    RemoveService(kOtherService);
+    EXPECT_EQ(ServiceState(kOtherService), static_cast<DWORD>(SERVICE_STOPPED)) << "its program is no file of the log";
 }

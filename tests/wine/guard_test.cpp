@@ -7,8 +7,10 @@
 #include <string>
 
 #include "driver.h"
+#include "helper_process.h"
 #include "machine.h"
 #include "product.h"
+#include "test_service.h"
 
 using namespace e2e;
 
@@ -80,4 +82,48 @@ TEST(Guard, SharedPlacesNamedByALogStay) {
         Gone(RegValueAt(HKEY_CURRENT_USER, kRunOnce, "KorvelGuardGizmo")),
         Gone(FileAt(install.LogPath())),
     }));
+}
+
+// Records of every other kind that name what is not the product's: an INI file in the Windows
+// folder "created" by the log, a status file named like a program of the Windows folder, a service
+// whose program the log did not install, and an icon whose command is that of another group's
+// item. A silent uninstall takes the product's folder and nothing of those.
+TEST(Guard, EveryKindOfRecordKeepsWhatIsNotTheProducts) {
+    Sandbox box;
+    ASSERT_TRUE(box.MakeDir("APP"));
+    std::string windows = WindowsDirectory();  // ends with a backslash
+    std::string systemIni = windows + "KUGUARDSYS.INI";
+    std::string program = windows + "KUGUARDPRG.EXE";
+    ASSERT_TRUE(WriteTextFile(systemIni, "[boot]\r\nshell=explorer.exe\r\n"));
+    ASSERT_TRUE(WriteTextFile(program, "MZ another vendor's program"));
+    services::TestService service("kutest-guard-other", WindowsPath(KU_SERVICE_FIXTURE_FILE));
+    ASSERT_TRUE(services::CreateTestService("kutest-guard-other", "\"" + WindowsPath(KU_SERVICE_FIXTURE_FILE) + "\""));
+    ASSERT_TRUE(box.Write("GROUPS.TXT", "\"Accessories\",ACC.GRP,0,0,0,0,0\r\n"
+                                        "\"Notepad\",\"NOTEPAD.EXE\",,0,0,0,0\r\n"
+                                        "@@\r\n"));
+    helpers::HelperProcess progman;
+    ASSERT_TRUE(progman.StartPath(WindowsPath(KU_PROGMAN_SERVER_FILE), box.Path("GROUPS.TXT") + " " + box.Path("DDE.TXT")));
+
+    ProductInstall install(box.Path("APP\\INSTALL.LOG"), "Korvel Guard Installation");
+    install.Line("Uninstall MIF: KUGUARDPRG.EXE");
+    ASSERT_TRUE(install.CopyFile(box.Path("APP\\GIZMO.EXE"), "program"));
+    install.Line("INI New: ");
+    install.Line("INI File: " + systemIni);
+    install.Service("kutest-guard-other");
+    install.Icon("Korvel Guard", "Gizmo Notes", "NOTEPAD.EXE");
+    ASSERT_TRUE(install.Save());
+    ASSERT_FALSE(box.AddProgram().empty());
+    MachineScope scope;
+    scope.folders = {SandboxFolder(box)};
+    scope.files = {systemIni, program};
+    scope.services = {"kutest-guard-other"};
+    MachineWatch listing(scope);
+
+    UninstallRun run;
+    ASSERT_TRUE(run.Start(box, "/S " + install.LogPath()));
+    ASSERT_TRUE(run.Exits());
+    EXPECT_TRUE(listing.OnlyChanged({GoneTree(FolderAt(box.Path("APP")))}));
+    EXPECT_EQ(ReadTextFile(box.Path("DDE.TXT")), "") << "no command for another group's item";
+    DeleteFileA(systemIni.c_str());
+    DeleteFileA(program.c_str());
 }

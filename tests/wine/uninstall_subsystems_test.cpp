@@ -52,10 +52,14 @@ void AnswerSharedPrompt(const UninstallRun &run, const std::string &file, int bu
 TEST(UninstallSubsystems, ServicesAreStoppedAndDeleted) {
     Sandbox box;
     ASSERT_TRUE(box.MakeDir("APP"));
-    // The fixture registers its dispatcher as "kutest-service", the name Wine starts it by.
-    services::TestService service("kutest-service", Fixture(KU_SERVICE_FIXTURE_FILE));
+    // The product installed the service's program: only such a service is deleted. The fixture
+    // registers its dispatcher as "kutest-service", the name Wine starts it by.
+    std::string program = box.Path("APP\\KUSVC.EXE");
+    ASSERT_TRUE(CopyFileA(Fixture(KU_SERVICE_FIXTURE_FILE).c_str(), program.c_str(), FALSE));
+    services::TestService service("kutest-service", program);
     ASSERT_TRUE(service.CreateAndStart(box.Path("STOPPED.TXT"))) << "the service fixture did not start";
     ProductInstall install(box.Path("APP\\INSTALL.LOG"), kTitle);
+    install.Line("File Copy: " + program);
     install.Service("kutest-service");
     install.Service("kutest-drv-never-created");
     ASSERT_TRUE(install.Save());
