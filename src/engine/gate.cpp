@@ -8,6 +8,19 @@ int GateDeleteFile(const char *path) {
     return DeleteFileA(path) ? 0 : 1;
 }
 
+Guard GuardOfStatusFile(const char *path) {
+    if (Guard guard = GuardOfFile(path)) return guard;
+    HFILE existing = _lopen(path, OF_READ);
+    if (existing == HFILE_ERROR)
+        // There but not readable (a folder, a file held): not ours to write over.
+        return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES ? GUARD_NOT_STATUS : GUARD_NONE;
+    char head[512];
+    UINT length = _lread(existing, head, sizeof head);
+    _lclose(existing);
+    if (length == static_cast<UINT>(HFILE_ERROR)) return GUARD_NOT_STATUS;
+    return GuardOfStatusFileText(std::string_view(head, length));
+}
+
 int GateSetAttributes(const char *path, uint32_t attributes) {
     if (GuardOfFile(path) != GUARD_NONE) return 1;
     return SetFileAttributesA(path, attributes ? attributes : FILE_ATTRIBUTE_NORMAL) ? 0 : 1;

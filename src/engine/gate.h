@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "base/platform.h"
+#include "engine/guard.h"
 #ifdef _WIN32
 #include <ddeml.h>
 #endif
@@ -43,6 +44,11 @@ LONG GateDeleteRegistryValue(HKEY key, const char *name);
 // ERROR_ACCESS_DENIED when the guard refuses.
 LONG GateDeleteRegistryKey(int32_t rootCode, const char *key);
 
+// GuardOfStatusFile - whether the status file may be written at path: as a new file, or over a file
+// whose first bytes show it already is a status file; a file that is there but cannot be read is
+// another program's. The run and the preview ask the same.
+Guard GuardOfStatusFile(const char *path);
+
 #ifdef _WIN32
 // Whole files and the restart lists (Windows only) ------------------------------------------------
 
@@ -69,9 +75,13 @@ HFILE GateOpenForWriting(const char *path);
 // is a status file; any other existing file is left as it is (HFILE_ERROR).
 HFILE GateCreateStatusFile(const char *path);
 
-// GateCreateNote - opens path for writing, without sharing, creating (or truncating) it when
-// create, else only when it exists. INVALID_HANDLE_VALUE when refused or failed.
-HANDLE GateCreateNote(const char *path, bool create);
+// GateOpenNote - opens (or creates empty) one of the program's notes beside a log for reading and
+// writing, shared for reading only: while it is open no other program writes or deletes it.
+// INVALID_HANDLE_VALUE when refused or failed (GetLastError says why).
+HANDLE GateOpenNote(const char *path);
+
+// GateEmptyFile - cuts an open note to nothing and leaves its position at the start.
+bool GateEmptyFile(HANDLE file);
 
 // GateTruncateFile - cuts path to length bytes; never lengthens it. True when cut.
 bool GateTruncateFile(const char *path, uint32_t length);

@@ -33,16 +33,7 @@ HFILE GateCreateFile(const char *path) {
 }
 
 HFILE GateCreateStatusFile(const char *path) {
-    HFILE existing = _lopen(path, OF_READ);
-    if (existing != HFILE_ERROR) {
-        char head[512];
-        UINT length = _lread(existing, head, sizeof head);
-        _lclose(existing);
-        if (length == static_cast<UINT>(HFILE_ERROR) || GuardOfStatusFileText(std::string_view(head, length)) != GUARD_NONE)
-            return HFILE_ERROR;  // another program's file keeps its bytes
-    } else if (GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) {
-        return HFILE_ERROR;  // there but not readable (a folder, a file held): not ours to write over
-    }
+    if (GuardOfStatusFile(path) != GUARD_NONE) return HFILE_ERROR;  // another program's file keeps its bytes
     return GateCreateFile(path);
 }
 
@@ -51,10 +42,17 @@ HFILE GateOpenForWriting(const char *path) {
     return _lopen(path, OF_READWRITE);
 }
 
-HANDLE GateCreateNote(const char *path, bool create) {
-    if (GuardOfFile(path) != GUARD_NONE) return INVALID_HANDLE_VALUE;
-    return CreateFileA(path, GENERIC_WRITE, 0, nullptr, create ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                       nullptr);
+HANDLE GateOpenNote(const char *path) {
+    if (GuardOfFile(path) != GUARD_NONE) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
+    return CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+bool GateEmptyFile(HANDLE file) {
+    return SetFilePointer(file, 0, nullptr, FILE_BEGIN) == 0 && SetEndOfFile(file);
 }
 
 bool GateTruncateFile(const char *path, uint32_t length) {

@@ -160,6 +160,8 @@ static void ReportFailure(UINT messageId, UINT captionId) {
 
 void ReportCannotOpenLog() { ReportFailure(MSG_CANNOT_OPEN, MSG_PRODUCT_NAME); }
 
+void ReportAlreadyRunning() { ReportFailure(MSG_ALREADY_RUNNING, MSG_PRODUCT_NAME); }
+
 // ---------------------------------------------------------------------------------------------
 // Preparation
 

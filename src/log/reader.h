@@ -41,3 +41,7 @@ int ReadInstallLog(const char *logPath, char *logDirectory);
 // ReportCannotOpenLog - tells the user, as the reader does, that the log cannot be opened (message
 // 3); nothing is shown in a silent run.
 void ReportCannotOpenLog();
+
+// ReportAlreadyRunning - tells the user, as the reader tells its failures (not in a silent run),
+// that another run is already uninstalling from this log (message 69).
+void ReportAlreadyRunning();

@@ -1,7 +1,7 @@
 #include "shell/exitcode.h"
 
 int ExitCodeOf(const RunEnd &end) {
-    if (!end.started) return EXIT_NOT_RUN;
+    if (!end.started || end.alreadyRunning) return EXIT_NOT_RUN;
     if (end.logRefused) return EXIT_REFUSED;
     if (end.noLog || end.cancelled) return EXIT_CANCELLED;
     // A cancel leaves records undone too; it is told as the cancel it was.

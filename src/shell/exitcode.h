@@ -11,7 +11,8 @@ enum ExitCode : int {
                           // during the uninstall
     EXIT_INCOMPLETE = 3,  // the uninstall ran, but a record the log names stayed undone; the log
                           // is kept for a later run
-    EXIT_NOT_RUN = 4,     // the program could not start its run (no memory, no window)
+    EXIT_NOT_RUN = 4,     // the program could not start its run (no memory, no window), or another
+                          // run is uninstalling from the same log: nothing was changed
 };
 
 // How a run ended.
@@ -21,8 +22,10 @@ struct RunEnd {
     bool noLog;             // no log was given, found or chosen
     bool cancelled;         // RunState cancelled
     bool recordLeftUndone;  // RunState recordLeftUndone
+    bool alreadyRunning;    // another run holds the log's note: this one changed nothing
 };
 
-// ExitCodeOf - the exit code of a run: a run that did not start, then a refused log, then a cancel
-// (the open-file dialog closed without a log counts as one), then a record left undone; otherwise done.
+// ExitCodeOf - the exit code of a run: a run that did not start (or found another run on its log),
+// then a refused log, then a cancel (the open-file dialog closed without a log counts as one), then
+// a record left undone; otherwise done.
 int ExitCodeOf(const RunEnd &end);

@@ -24,6 +24,7 @@
 #include "ui/widen.h"
 #include "ui/wizard.h"
 #include "uninstall/driver.h"
+#include "uninstall/lowered.h"
 #include "engine/gate.h"
 
 void DetectPlatform() {
@@ -250,7 +251,16 @@ void RunMainPath(RunEnd &end) {
     }
     end.noLog = !startup.commandLine.logPathCut && !startup.logPath[0];
     if (end.noLog) return;
-    end.logRefused = !LogPathUsable() || ReadLogWithWaitCursor() != 0;  // the reader has told the user why
+    end.logRefused = !LogPathUsable();
+    if (end.logRefused) return;
+    // Held from here to the end, before anything changes: a second copy on this log stops here,
+    // without a status file of its own.
+    end.alreadyRunning = HoldLoweredCounters(startup.logPath) == NOTE_HELD_ELSEWHERE;
+    if (end.alreadyRunning) {
+        ReportAlreadyRunning();
+        return;
+    }
+    end.logRefused = ReadLogWithWaitCursor() != 0;  // the reader has told the user why
     if (end.logRefused) return;
     RunWizard(startup.commandLine.automaticStart != 0);
     if (!runState.cancelled) Uninstall();
@@ -271,6 +281,7 @@ int RunProgram(HINSTANCE instance, const char *commandTail) {
     RunEnd end = {};
     end.started = true;
     RunMainPath(end);
+    CloseLoweredCounters();  // a run that ended before the uninstall lets go of the log's note too
     end.cancelled = runState.cancelled != 0;
     end.recordLeftUndone = runState.recordLeftUndone != 0;
     EndOfRun();

@@ -119,7 +119,8 @@ void Enter(const char *logPath) {
         RegEditList.count, RegTreeList.count, SystemFileList.count, RegKeyList.count, PrivateFileList.count});
     ZeroMemory(&driver.startupInfo, sizeof driver.startupInfo);
     driver.startupInfo.cb = sizeof driver.startupInfo;
-    OpenLoweredCounters(logPath);  // the counters an earlier, stopped run on this log lowered
+    // The counters an earlier, stopped run on this log lowered; the start-up already holds the note.
+    HoldLoweredCounters(logPath);
 }
 
 // Phases 1 to 6: start, external programs, services, database engine, INI files and entries ----------

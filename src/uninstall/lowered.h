@@ -19,8 +19,23 @@ std::string_view NoteStampOf(std::string_view note);
 // when the note does not name it.
 int32_t NotedOutcome(std::string_view note, std::string_view path);
 
-// OpenLoweredCounters - reads the note of the log at logPath when it belongs to the log as it
-// stands; a stale note is begun anew at the first counter lowered.
+// How the note of a log is held.
+enum NoteHold : int {
+    NOTE_HELD,            // this run holds it: no other run can work on the log until it ends
+    NOTE_HELD_ELSEWHERE,  // another run, still going, holds it: this one must change nothing
+    NOTE_NOT_HELD,        // it cannot be opened (a path that does not fit, a read-only folder):
+                          // counters are then left as they are, and the log stays
+};
+
+// HoldLoweredCounters - opens the note of the log at logPath, creating it empty when there is none,
+// and holds it to the run's end, so that a second run on the same log cannot start and the run's
+// own folder removal cannot delete it; reads it when it belongs to the log as it stands (a stale
+// note is begun anew at the first counter lowered). Holding it again for the same log changes
+// nothing.
+NoteHold HoldLoweredCounters(const char *logPath);
+
+// OpenLoweredCounters - reads the note of the log at logPath, as a program beside a run may (the
+// preview), without holding it; nothing can be noted through it.
 void OpenLoweredCounters(const char *logPath);
 
 // LoweredBefore - the outcome an earlier run on this log noted for path, or 0.
@@ -30,7 +45,8 @@ int32_t LoweredBefore(const char *path);
 // False when the note cannot be written: the counter must then stay as it is.
 bool NoteLowered(const char *path, int32_t outcome);
 
-// CloseLoweredCounters - the run is over and the log stays: the note stays with it.
+// CloseLoweredCounters - the run is over and the log stays: the note stays with it, unless this
+// run made it and noted nothing.
 // DropLoweredCounters - the log was deleted or cut: the note goes.
 void CloseLoweredCounters();
 void DropLoweredCounters();

@@ -16,28 +16,38 @@ constexpr DWORD kLargestNote = 16u << 20;  // far more counters than any product
 
 struct LoweredState {
     char notePath[PATH_SIZE];
-    bool usable;       // the note's path fits
+    bool usable;       // the note's path fits and it could be opened
     char stamp[48];    // the log's size and last-write time as this run found them
     char *text;        // the note as read, when it belongs to the log as it stands
     DWORD textSize;
-    HANDLE file;       // open for appending once this run noted a counter
+    HANDLE file;       // the note, held from the run's start to its end: no other run works on the log
+    bool begun;        // this run's lines may be appended (the stamp is the log's as it stands)
 };
-LoweredState lowered = {{0}, false, {0}, nullptr, 0, INVALID_HANDLE_VALUE};
+LoweredState lowered = {{0}, false, {0}, nullptr, 0, INVALID_HANDLE_VALUE, false};
 
-// The whole note, or nothing when it cannot be read whole.
-void ReadNote() {
-    HANDLE file = CreateFileA(lowered.notePath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return;  // no note: no earlier run lowered anything
-    DWORD size = GetFileSize(file, nullptr);
+// The whole note through the held handle, or nothing when it cannot be read whole.
+void ReadHeldNote() {
+    DWORD size = GetFileSize(lowered.file, nullptr);
     DWORD read = 0;
     char *text = size != INVALID_FILE_SIZE && size <= kLargestNote ? static_cast<char *>(malloc(size + 1)) : nullptr;
-    if (text && ReadFile(file, text, size, &read, nullptr) && read == size) {
+    if (text && SetFilePointer(lowered.file, 0, nullptr, FILE_BEGIN) == 0 &&
+        ReadFile(lowered.file, text, size, &read, nullptr) && read == size) {
         lowered.text = text;
         lowered.textSize = size;
     } else {
         free(text);
     }
+}
+
+// The note as another program may read it while a run holds it (kuninst-log's preview).
+void ReadNoteAlongside() {
+    HANDLE file = CreateFileA(lowered.notePath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;  // no note: no earlier run lowered anything
+    HANDLE held = lowered.file;
+    lowered.file = file;
+    ReadHeldNote();
+    lowered.file = held;
     CloseHandle(file);
 }
 
@@ -47,35 +57,62 @@ bool WriteAll(const char *text) {
     return WriteFile(lowered.file, text, length, &written, nullptr) && written == length;
 }
 
-// Opens the note for appending: the one read, or a new one headed by the log's size.
+// Makes the held note ready for this run's lines: the one read is continued, a stale or empty one
+// is begun anew, headed by the log's stamp.
 bool BeginNote() {
-    bool continuing = lowered.text != nullptr;
-    lowered.file = GateCreateNote(lowered.notePath, !continuing);
-    if (lowered.file == INVALID_HANDLE_VALUE) return false;
-    if (continuing) {
+    if (lowered.text) {
         if (SetFilePointer(lowered.file, 0, nullptr, FILE_END) == INVALID_SET_FILE_POINTER) return false;
         // A line cut short by a stopped run is ended, so that the next one stands on its own.
         return lowered.textSize == 0 || lowered.text[lowered.textSize - 1] == '\n' || WriteAll("\r\n");
     }
-    return WriteAll(lowered.stamp) && WriteAll("\r\n");
+    return GateEmptyFile(lowered.file) && WriteAll(lowered.stamp) && WriteAll("\r\n");
 }
 
-}  // namespace
-
-void OpenLoweredCounters(const char *logPath) {
+// The log's stamp and the note's path for logPath; false when the path does not fit.
+bool NameNote(const char *logPath) {
     CloseLoweredCounters();
-    lowered.usable = CopyText(lowered.notePath, logPath) && AppendText(lowered.notePath, kNoteSuffix);
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExA(logPath, GetFileExInfoStandard, &data)) ZeroMemory(&data, sizeof data);
     FormatText(lowered.stamp, sizeof lowered.stamp, "%lu %lu %lu", static_cast<unsigned long>(data.nFileSizeLow),
                static_cast<unsigned long>(data.ftLastWriteTime.dwHighDateTime),
                static_cast<unsigned long>(data.ftLastWriteTime.dwLowDateTime));
-    if (!lowered.usable) return;
-    ReadNote();
+    return CopyText(lowered.notePath, logPath) && AppendText(lowered.notePath, kNoteSuffix);
+}
+
+// Keeps the note's text only when it belongs to the log as it stands.
+void DropStaleText() {
     if (lowered.text && NoteStampOf({lowered.text, lowered.textSize}) != lowered.stamp) {
         free(lowered.text);  // begun for the log as it was before it grew or was cut
         lowered.text = nullptr;
+        lowered.textSize = 0;
     }
+}
+
+}  // namespace
+
+NoteHold HoldLoweredCounters(const char *logPath) {
+    char notePath[PATH_SIZE];
+    bool fits = CopyText(notePath, logPath) && AppendText(notePath, kNoteSuffix);
+    if (fits && lowered.file != INVALID_HANDLE_VALUE && EqualsNoCase(notePath, lowered.notePath)) return NOTE_HELD;
+    lowered.usable = NameNote(logPath);
+    if (!lowered.usable) return NOTE_NOT_HELD;
+    lowered.file = GateOpenNote(lowered.notePath);
+    if (lowered.file == INVALID_HANDLE_VALUE) {
+        lowered.usable = false;
+        // Only a live run holds the note this way; a run that ended, however, left it free.
+        return GetLastError() == ERROR_SHARING_VIOLATION ? NOTE_HELD_ELSEWHERE : NOTE_NOT_HELD;
+    }
+    ReadHeldNote();
+    DropStaleText();
+    return NOTE_HELD;
+}
+
+void OpenLoweredCounters(const char *logPath) {
+    lowered.usable = NameNote(logPath);
+    if (!lowered.usable) return;
+    ReadNoteAlongside();
+    DropStaleText();
+    lowered.usable = false;  // read only: nothing is noted through it
 }
 
 int32_t LoweredBefore(const char *path) {
@@ -83,26 +120,31 @@ int32_t LoweredBefore(const char *path) {
 }
 
 bool NoteLowered(const char *path, int32_t outcome) {
-    if (!lowered.usable) return false;
-    if (lowered.file == INVALID_HANDLE_VALUE && !BeginNote()) {
-        CloseLoweredCounters();
+    if (!lowered.usable || lowered.file == INVALID_HANDLE_VALUE) return false;
+    if (!lowered.begun && !BeginNote()) {
         lowered.usable = false;  // not tried again for every later counter
         return false;
     }
+    lowered.begun = true;
     char line[PATH_SIZE + 8];
     return FormatText(line, sizeof line, "%d %s\r\n", static_cast<int>(outcome), path) && WriteAll(line) &&
            FlushFileBuffers(lowered.file);
 }
 
 void CloseLoweredCounters() {
+    bool empty = lowered.file != INVALID_HANDLE_VALUE && GetFileSize(lowered.file, nullptr) == 0;
     if (lowered.file != INVALID_HANDLE_VALUE) CloseHandle(lowered.file);
     lowered.file = INVALID_HANDLE_VALUE;
+    // A note this run opened and never wrote to holds nothing for a later run.
+    if (empty) GateDeleteFile(lowered.notePath);
     free(lowered.text);
     lowered.text = nullptr;
     lowered.textSize = 0;
+    lowered.begun = false;
 }
 
 void DropLoweredCounters() {
+    bool held = lowered.file != INVALID_HANDLE_VALUE;
     CloseLoweredCounters();
-    if (lowered.usable) GateDeleteFile(lowered.notePath);  // a note left behind is stale by the log's stamp
+    if (held) GateDeleteFile(lowered.notePath);  // a note left behind is stale by the log's stamp
 }

@@ -17,6 +17,7 @@ TEST(ExitCode, EachEndHasItsOwnCode) {
         {"cancelled with records left undone", {true, false, false, true, true}, EXIT_CANCELLED},
         {"a log refused before anything could be undone", {true, true, false, false, true}, EXIT_REFUSED},
         {"no window", {false, false, false, false, false}, EXIT_NOT_RUN},
+        {"another run on the same log", {true, false, false, false, false, true}, EXIT_NOT_RUN},
     };
     for (const Case &c : cases) EXPECT_EQ(ExitCodeOf(c.end), c.code) << c.context;
     const int codes[] = {EXIT_DONE, EXIT_REFUSED, EXIT_CANCELLED, EXIT_INCOMPLETE, EXIT_NOT_RUN};

@@ -199,6 +199,8 @@ struct Case {
     Kind kind;
     Stage stage;
     int percentLeft;  // the kill comes once no more than this share of the stage's items is left to go
+    int kills = 1;    // runs killed one after the other, each once this share of what the one before
+                      // left is left
 };
 
 class Interrupted : public ::testing::TestWithParam<Case> {};
@@ -233,18 +235,20 @@ TEST_P(Interrupted, RunAgainEndsAsAnUninterruptedRun) {
 
     ASSERT_TRUE(product.Install() && WriteTextFile(logPath, logText));
     ASSERT_EQ(ListMachine(product.Scope()), installed) << "the second installation differs";
-    {
+    int leftAtKill = total;
+    for (int kill = 0; kill < c.kills; kill++) {
         UninstallRun run;
         ASSERT_TRUE(run.Start(box, command));
-        const int left = total * c.percentLeft / 100;
+        const int left = leftAtKill * c.percentLeft / 100;
         ASSERT_TRUE(WaitUntil([&] { return product.ToGo(c.stage) <= left; }))
             << product.ToGo(c.stage) << " of " << total << " still to go";
         ASSERT_TRUE(TerminateProcess(run.process.Handle(), 1));
         ASSERT_TRUE(run.process.WaitExit(kWaitMs, nullptr));
+        const int leftBefore = leftAtKill;
+        leftAtKill = product.ToGo(c.stage);
+        EXPECT_GT(leftAtKill, 0) << "run " << kill + 1 << " ended before the kill";
+        EXPECT_LT(leftAtKill, leftBefore) << "run " << kill + 1 << " killed before any went";
     }
-    const int leftAtKill = product.ToGo(c.stage);
-    EXPECT_GT(leftAtKill, 0) << "the run ended before the kill";
-    EXPECT_LT(leftAtKill, total) << "killed before any went";
 
     ASSERT_TRUE(RunToEnd(box, command)) << "the run started again";
     EXPECT_EQ(Changes(expected, ListMachine(product.Scope())), std::vector<std::string>())
@@ -259,5 +263,32 @@ INSTANTIATE_TEST_SUITE_P(KilledAndRunAgain, Interrupted,
                                            Case{"RollbackEarly", ROLLBACK, FILES, 90},
                                            Case{"RollbackMiddle", ROLLBACK, FILES, 50},
                                            Case{"RollbackLate", ROLLBACK, FILES, 10},
-                                           Case{"RollbackAfterTheFolders", ROLLBACK, VALUES, 50}),
+                                           Case{"RollbackAfterTheFolders", ROLLBACK, VALUES, 50},
+                                           Case{"UninstallTwiceAfterTheFolders", UNINSTALL, VALUES, 60, 2},
+                                           Case{"RollbackTwiceLate", ROLLBACK, FILES, 40, 2}),
                          [](const ::testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
+
+// A second copy started on the same log while the first runs changes nothing and says so with its
+// exit code; the first ends as if alone: every counter lowered once, the machine as after one run.
+TEST(Interrupted, SecondCopyOnTheSameLogChangesNothing) {
+    PendingOperationsGuard pending;
+    Sandbox box;
+    Product product(box, UNINSTALL, "SecondCopy");
+    const std::string command = product.Command();
+    ASSERT_TRUE(product.Install());
+    const std::string logText = ReadTextFile(product.At("APP\\INSTALL.LOG"));
+    const int total = product.ToGo(FILES);
+    ASSERT_TRUE(RunToEnd(box, command)) << "uninterrupted run";
+    const Listing expected = ListMachine(product.Scope());
+
+    ASSERT_TRUE(product.Install() && WriteTextFile(product.At("APP\\INSTALL.LOG"), logText));
+    UninstallRun first;
+    ASSERT_TRUE(first.Start(box, command));
+    ASSERT_TRUE(WaitUntil([&] { return product.ToGo(FILES) <= total * 80 / 100; }));
+    UninstallRun second;
+    ASSERT_TRUE(second.Start(box, command));
+    EXPECT_TRUE(second.ExitsWith(4)) << "the second copy on the log";
+    EXPECT_GT(product.ToGo(FILES) + product.ToGo(VALUES), 0) << "the first run ended before the second was seen";
+    EXPECT_TRUE(first.Exits()) << "the first copy";
+    EXPECT_EQ(Changes(expected, ListMachine(product.Scope())), std::vector<std::string>());
+}

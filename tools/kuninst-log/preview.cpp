@@ -8,10 +8,12 @@
 #include "base/runstate.h"
 #include "base/sizes.h"
 #include "base/text.h"
+#include "engine/gate.h"
 #include "engine/guard.h"
 #include "engine/shared.h"
 #include "log/dump.h"
 #include "log/model.h"
+#include "shell/status.h"
 #include "ui/pages.h"
 #include "uninstall/decisions.h"
 #include "uninstall/shared.h"
@@ -370,6 +372,21 @@ void PreviewIcons() {
     }
 }
 
+// The status file the run writes when it ends, when the log names one: the run's own question to
+// the gate, asked before anything of the run has changed.
+void PreviewStatusFile() {
+    if (!logHeader.mifPath[0]) return;
+    *preview.out += "at the end: status file\n";
+    char windows[TEXT_SIZE], path[TEXT_SIZE];
+    UINT n = GetWindowsDirectoryA(windows, sizeof windows);
+    if (n == 0 || n >= sizeof windows || !StatusFilePath(path, sizeof path, windows, logHeader.mifPath))
+        Line("keep", logHeader.mifPath, "no plain file name of the Windows folder: no status file");
+    else if (Guard guard = GuardOfStatusFile(path))
+        Line("keep", path, WhyGuarded(guard) + ": no status file");
+    else
+        Line("write status file", path);
+}
+
 template <typename Item> void SelectAll(ItemList<Item> &list) {
     for (int32_t i = 0; i < list.count; i++) list.items[i]->selected = 1;
 }
@@ -409,6 +426,7 @@ void PreviewUninstall(const PreviewRun &run, const char *logPath, std::string &o
     PreviewRegKeys();
     PreviewRegTrees();
     PreviewIcons();
+    PreviewStatusFile();
 }
 
 std::string RegistryItemText(int32_t root, const char *key, const char *valueName) {
