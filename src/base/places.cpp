@@ -168,43 +168,182 @@ bool IsDeviceFileName(std::string_view path) {
 
 namespace {
 
-enum : int32_t { ROOT_HKEY_USERS = 3 };
+enum : int32_t { ROOT_CLASSES_ROOT = 0, ROOT_HKEY_USERS = 3 };
 
-// The keys every program shares, below the root (under HKEY_USERS, below the user's key).
+// The keys every program shares, in the plain form of PlainKey: below the root of the machine or
+// of a user, the classes root as "Software\Classes".
 constexpr std::string_view kSharedKeys[] = {
+    "Software",
+    "System",
     "Software\\Microsoft",
     "Software\\Classes",
     "Software\\Policies",
-    "Software\\Wow6432Node",
+    "Software\\Policies\\Microsoft",
+    "Software\\Policies\\Microsoft\\Windows",
     "Software\\Microsoft\\Windows",
     "Software\\Microsoft\\Windows\\CurrentVersion",
     "Software\\Microsoft\\Windows\\CurrentVersion\\Run",
     "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce",
+    "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnceEx",
+    "Software\\Microsoft\\Windows\\CurrentVersion\\RunServices",
+    "Software\\Microsoft\\Windows\\CurrentVersion\\RunServicesOnce",
     "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall",
+    "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs",
+    "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths",
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer",
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders",
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\ShellExecuteHooks",
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Policies",
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Setup",
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Shell Extensions",
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Shell Extensions\\Approved",
+    "Software\\Microsoft\\Windows NT",
+    "Software\\Microsoft\\Windows NT\\CurrentVersion",
+    "Software\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon",
+    "Software\\Microsoft\\Windows NT\\CurrentVersion\\Windows",
+    "Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts",
+    "Software\\Microsoft\\Windows NT\\CurrentVersion\\Image File Execution Options",
+    "Software\\Microsoft\\Active Setup",
+    "Software\\Microsoft\\Active Setup\\Installed Components",
+    "Software\\Microsoft\\Internet Explorer",
+    "Software\\Microsoft\\Cryptography",
+    "Software\\Microsoft\\SystemCertificates",
     "System\\CurrentControlSet",
     "System\\CurrentControlSet\\Services",
     "System\\CurrentControlSet\\Control",
+    "System\\CurrentControlSet\\Control\\Session Manager",
+    "System\\CurrentControlSet\\Control\\Session Manager\\Environment",
+    "System\\CurrentControlSet\\Control\\Class",
+    "System\\CurrentControlSet\\Control\\Print",
+    "System\\CurrentControlSet\\Enum",
+    "System\\Select",
+    "System\\Setup",
+    "System\\MountedDevices",
+    // The classes every program's files, folders and components are opened and found by.
+    "Software\\Classes\\CLSID",
+    "Software\\Classes\\Interface",
+    "Software\\Classes\\TypeLib",
+    "Software\\Classes\\AppID",
+    "Software\\Classes\\Component Categories",
+    "Software\\Classes\\MIME",
+    "Software\\Classes\\MIME\\Database",
+    "Software\\Classes\\MIME\\Database\\Content Type",
+    "Software\\Classes\\PROTOCOLS",
+    "Software\\Classes\\PROTOCOLS\\Handler",
+    "Software\\Classes\\PROTOCOLS\\Filter",
+    "Software\\Classes\\Applications",
+    "Software\\Classes\\SystemFileAssociations",
+    "Software\\Classes\\*",
+    "Software\\Classes\\*\\shell",
+    "Software\\Classes\\*\\shellex",
+    "Software\\Classes\\*\\shellex\\ContextMenuHandlers",
+    "Software\\Classes\\AllFilesystemObjects",
+    "Software\\Classes\\AllFilesystemObjects\\shellex",
+    "Software\\Classes\\Folder",
+    "Software\\Classes\\Folder\\shell",
+    "Software\\Classes\\Folder\\shellex",
+    "Software\\Classes\\Directory",
+    "Software\\Classes\\Directory\\shell",
+    "Software\\Classes\\Directory\\shellex",
+    "Software\\Classes\\Directory\\Background",
+    "Software\\Classes\\Directory\\Background\\shell",
+    "Software\\Classes\\Directory\\Background\\shellex",
+    "Software\\Classes\\Drive",
+    "Software\\Classes\\Drive\\shell",
+    "Software\\Classes\\Drive\\shellex",
+    "Software\\Classes\\exefile",
+    "Software\\Classes\\exefile\\shell",
+    "Software\\Classes\\exefile\\shell\\open",
+    "Software\\Classes\\exefile\\shell\\open\\command",
+    "Software\\Classes\\exefile\\shellex",
+    "Software\\Classes\\batfile",
+    "Software\\Classes\\batfile\\shell",
+    "Software\\Classes\\cmdfile",
+    "Software\\Classes\\cmdfile\\shell",
+    "Software\\Classes\\comfile",
+    "Software\\Classes\\comfile\\shell",
+    "Software\\Classes\\dllfile",
+    "Software\\Classes\\lnkfile",
+    "Software\\Classes\\lnkfile\\shellex",
+    "Software\\Classes\\piffile",
+    "Software\\Classes\\txtfile",
+    "Software\\Classes\\txtfile\\shell",
+    "Software\\Classes\\inifile",
+    "Software\\Classes\\regfile",
+    "Software\\Classes\\htmlfile",
+    "Software\\Classes\\http",
+    "Software\\Classes\\https",
+    "Software\\Classes\\mailto",
 };
 
-// The key in plain spelling, into plain: components joined by single backslashes; the user's
-// component under HKEY_USERS and a "Wow6432Node" between "Software" and a further key are left
-// out, as the keys below them are the same shared keys. Returns the number of components kept (0 when the key is
-// too long to judge, which counts as the whole root).
-size_t PlainKey(int32_t rootCode, std::string_view key, char (&plain)[TEXT_SIZE * 2]) {
-    plain[0] = '\0';
-    size_t at = 0, count = 0, seen = 0;
-    std::string_view component;
-    while (NextComponent(key, at, component)) {
-        seen++;
-        if (rootCode == ROOT_HKEY_USERS && seen == 1) continue;
-        size_t next = at;
-        std::string_view after;
-        bool last = !NextComponent(key, next, after);
-        if (!last && count == 1 && EqualsNoCase(component, "Wow6432Node") && EqualsNoCase(plain, "Software")) continue;
-        if ((count && !AppendText(plain, "\\")) || !AppendText(plain, component)) return 0;
+constexpr std::string_view kClasses[] = {"Software", "Classes"};
+enum : size_t { MOST_COMPONENTS = 64 };
+
+// The components of a key, as many as fit.
+struct KeyComponents {
+    std::string_view at[MOST_COMPONENTS];
+    size_t count;
+    bool Insert(size_t index, std::string_view component) {
+        if (count == MOST_COMPONENTS) return false;
+        for (size_t i = count; i > index; i--) at[i] = at[i - 1];
+        at[index] = component;
         count++;
+        return true;
     }
-    return count;
+    void Remove(size_t index) {
+        for (size_t i = index + 1; i < count; i++) at[i - 1] = at[i];
+        count--;
+    }
+    bool Is(size_t index, std::string_view name) const { return index < count && EqualsNoCase(at[index], name); }
+};
+
+// Whether component is a numbered control set ("ControlSet001"): the current one under another name.
+bool IsNumberedControlSet(std::string_view component) {
+    if (component.size() != 13 || !EqualsNoCase(Slice(component, 0, 10), "ControlSet")) return false;
+    for (char c : Slice(component, 10))
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+// Whether a user's key under HKEY_USERS is that user's classes ("S-1-5-21-..._Classes").
+bool IsUsersClasses(std::string_view component) {
+    return component.size() > 8 && EqualsNoCase(Slice(component, component.size() - 8), "_Classes");
+}
+
+// The key in the one spelling that all its names share, into plain: components joined by single
+// backslashes; the classes root (HKEY_CLASSES_ROOT, a user's "..._Classes" key) as
+// "Software\Classes", as the machine and each user have it; under HKEY_USERS the user's component
+// left out; "Wow6432Node" after "Software" or the classes left out, as the keys below it are the
+// same shared keys for 32-bit programs; a numbered control set as "CurrentControlSet". classes
+// tells whether the key lies in the classes. Returns the number of components (0 when the key is
+// too long to judge, which counts as the whole root).
+size_t PlainKey(int32_t rootCode, std::string_view key, char (&plain)[TEXT_SIZE * 2], bool &classes) {
+    plain[0] = '\0';
+    classes = false;
+    KeyComponents parts = {};
+    size_t at = 0;
+    std::string_view component;
+    while (NextComponent(key, at, component))
+        if (!parts.Insert(parts.count, component)) return 0;
+    if (rootCode == ROOT_HKEY_USERS && parts.count) {
+        bool usersClasses = IsUsersClasses(parts.at[0]);
+        parts.Remove(0);
+        if (usersClasses && (!parts.Insert(0, kClasses[1]) || !parts.Insert(0, kClasses[0]))) return 0;
+    }
+    if (rootCode == ROOT_CLASSES_ROOT && (!parts.Insert(0, kClasses[1]) || !parts.Insert(0, kClasses[0]))) return 0;
+    if (parts.Is(0, "Software")) {
+        if (parts.Is(1, "Wow6432Node")) parts.Remove(1);
+        if (parts.Is(1, "Classes")) {
+            classes = true;
+            if (parts.Is(2, "Wow6432Node")) parts.Remove(2);
+        }
+    }
+    if (parts.Is(0, "System") && parts.count > 1 && IsNumberedControlSet(parts.at[1]))
+        parts.at[1] = "CurrentControlSet";
+    for (size_t i = 0; i < parts.count; i++)
+        if ((i && !AppendText(plain, "\\")) || !AppendText(plain, parts.at[i])) return 0;
+    return parts.count;
 }
 
 bool InSharedKeyTable(std::string_view plain) {
@@ -217,12 +356,16 @@ bool InSharedKeyTable(std::string_view plain) {
 
 bool IsSharedRegistryKey(int32_t rootCode, std::string_view key) {
     char plain[TEXT_SIZE * 2];
-    size_t count = PlainKey(rootCode, key, plain);
+    bool classes = false;
+    size_t count = PlainKey(rootCode, key, plain, classes);
     if (rootCode == ROOT_HKEY_USERS && count == 0 && !key.empty()) return true;  // a user's whole key
-    return count <= 1 || InSharedKeyTable(plain);
+    // Each key directly in the classes (a file type, a class, CLSID) is as shared as a key directly
+    // below a root.
+    return count <= 1 || (classes && count <= 3) || InSharedKeyTable(plain);
 }
 
 bool IsListedSharedRegistryKey(int32_t rootCode, std::string_view key) {
     char plain[TEXT_SIZE * 2];
-    return PlainKey(rootCode, key, plain) && InSharedKeyTable(plain);
+    bool classes = false;
+    return PlainKey(rootCode, key, plain, classes) && InSharedKeyTable(plain);
 }
