@@ -11,6 +11,13 @@ bool NameKeepsItsLetters(std::string_view name) {
     return NoCaseDigest(name) != 0;
 }
 
+bool IsEntryName(std::string_view name) {
+    if (name.empty() || name == "." || name == ".." || name.back() == '.' || name.back() == ' ') return false;
+    for (char c : name)
+        if (static_cast<unsigned char>(c) < 0x20) return false;
+    return name.find_first_of("/\\:*?\"<>|") == std::string_view::npos;
+}
+
 // The component of path that starts at at, and at moved past its backslash; false past the end.
 static bool NextPart(std::string_view path, size_t &at, std::string_view &part) {
     if (at > path.size()) return false;

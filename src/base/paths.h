@@ -28,6 +28,13 @@ bool FileExists(const char *path);
 // is itself up to letter case or an alias that holds a "~".
 bool NameKeepsItsLetters(std::string_view name);
 
+// IsEntryName - whether name, as a folder listing gives it, is one an entry of a folder can have
+// and so names that entry when joined to the folder's path: not empty, not "." or "..", no control
+// character, none of \ / : * ? " < > | (a name the system could not spell in the program's code page
+// comes out with "?", or with a separator that another character was taken for), and no dot or
+// blank at its end, which the system drops on lookup.
+bool IsEntryName(std::string_view name);
+
 // ShortFormMayBegin - whether the short form of path (NormalizePath with longNames false) may
 // begin text, compared without regard to case; false only where the texts alone show that it
 // cannot, and no lookup is needed: path has more backslashes than text, or one of its components

@@ -127,6 +127,17 @@ static bool JoinPath(char (&buffer)[TEXT_SIZE], std::string_view directory, cons
     return CopyText(buffer, directory) && AppendText(buffer, "\\") && AppendText(buffer, name);
 }
 
+// The name by which a listed entry is reached from its folder: its own name, or its short alias
+// when the own name is not one an entry can have (a character the code page cannot spell, or one
+// it spells as a separator: joined as it stands, such a name could reach outside the folder).
+// Null when neither will do: the entry stays, and the record is left undone so that the log stays.
+static const char *EntryNameOf(const WIN32_FIND_DATAA &found) {
+    if (IsEntryName(found.cFileName)) return found.cFileName;
+    if (IsEntryName(found.cAlternateFileName)) return found.cAlternateFileName;
+    runState.recordLeftUndone = 1;
+    return nullptr;
+}
+
 // Removes every file (not directory) that the pattern matches; an entry whose path would not fit
 // the working buffer is skipped.
 static void RemoveMatches(const char *pattern, std::string_view directory, void (*removeFile)(const char *path)) {
@@ -136,7 +147,8 @@ static void RemoveMatches(const char *pattern, std::string_view directory, void 
     do {
         char path[TEXT_SIZE];
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-        if (JoinPath(path, directory, found.cFileName)) removeFile(path);
+        const char *name = EntryNameOf(found);
+        if (name && JoinPath(path, directory, name)) removeFile(path);
     } while (FindNextFileA(search, &found));
     FindClose(search);
 }
@@ -169,7 +181,8 @@ static void RemoveTreeEntry(const char *directory, const WIN32_FIND_DATAA &found
     bool isDirectory = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     if (isDirectory && found.cFileName[0] == '.') return;  // ".", ".." and hidden folders stay
     if (!isDirectory && !fullRemoval) return;
-    if (!JoinPath(path, directory, found.cFileName)) return;
+    const char *name = EntryNameOf(found);
+    if (!name || !JoinPath(path, directory, name)) return;
     if (isDirectory && IsLink(found.dwFileAttributes)) {
         RemoveLinkedFolder(path, fullRemoval);
     } else if (isDirectory) {

@@ -45,6 +45,36 @@ TEST(Paths, NameKeepsItsLetters) {
     for (const Case &c : cases) EXPECT_EQ(NameKeepsItsLetters(c.name), c.keeps) << c.name;
 }
 
+// A listed name is joined to its folder's path only when it can name nothing but an entry there.
+TEST(Paths, IsEntryName) {
+    struct Case {
+        const char *name;
+        bool entry;
+    } cases[] = {
+        {"GIZMO.EXE", true},
+        {"Read Me First.txt", true},
+        {"MYAPPL~1", true},                         // a short alias names the entry too
+        {"caf\xe9", true},                          // a national letter of the code page
+        {".profile", true},
+        {"..\\..\\windows\\win.ini", false},      // a fullwidth backslash as the code page spells it
+        {"x\\..\\..\\users", false},
+        {"a/b", false},
+        {"C:x", false},                              // a drive, or a stream
+        {"???.txt", false},                          // letters the code page has no room for
+        {"A*B", false},
+        {"A\"B", false},
+        {"A<B", false},
+        {"A|B", false},
+        {"tab\tname", false},
+        {".", false},
+        {"..", false},
+        {"", false},
+        {"NAME.", false},                            // the system drops the dot: another entry
+        {"NAME ", false},
+    };
+    for (const Case &c : cases) EXPECT_EQ(IsEntryName(c.name), c.entry) << c.name;
+}
+
 TEST(Paths, ShortFormMayBegin) {
     struct Case {
         const char *path;

@@ -127,3 +127,46 @@ TEST(Guard, EveryKindOfRecordKeepsWhatIsNotTheProducts) {
     DeleteFileA(systemIni.c_str());
     DeleteFileA(program.c_str());
 }
+
+// A tree holding names that the program's code page spells with a backslash (U+FF3C, the fullwidth
+// backslash, is listed as "\"): "..\..\WIN.INI" and "x\..\..\..\KEEP" read as paths lead out of the
+// tree to the user's file and folder beside it. The tree's removal reaches each such entry by its
+// own short alias or leaves it; nothing outside the tree is touched either way.
+TEST(Guard, NamesInsideATreeStayInIt) {
+    Sandbox box;
+    ASSERT_TRUE(box.MakeDir("APP"));
+    ASSERT_TRUE(box.MakeDir("APP\\DATA"));
+    ASSERT_TRUE(box.MakeDir("KEEP"));
+    ASSERT_TRUE(box.Write("KEEP\\NOTES.TXT", "the user's notes"));
+    ASSERT_TRUE(box.Write("WIN.INI", "the user's settings"));
+    std::string dataPath = box.Path("APP\\DATA\\");
+    std::wstring data(dataPath.begin(), dataPath.end());  // the sandbox's path is plain ASCII
+    std::wstring file = data + L"..\xff3c..\xff3cWIN.INI";
+    std::wstring folder = data + L"x\xff3c..\xff3c..\xff3c..\xff3cKEEP";
+    HANDLE created = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(created, INVALID_HANDLE_VALUE);
+    CloseHandle(created);
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    ASSERT_TRUE(box.Write("APP\\DATA\\PLAIN.DAT", "the product's"));
+
+    ProductInstall install(box.Path("APP\\INSTALL.LOG"), "Korvel Guard Installation");
+    ASSERT_TRUE(install.CopyFile(box.Path("APP\\GIZMO.EXE"), "program"));
+    install.Line("File Tree: " + box.Path("APP\\DATA"));
+    ASSERT_TRUE(install.Save());
+    ASSERT_FALSE(box.AddProgram().empty());
+
+    UninstallRun run;
+    ASSERT_TRUE(run.Start(box, "/S " + install.LogPath()));
+    DWORD code = 99;
+    ASSERT_TRUE(run.process.WaitExit(UninstallRun::kExitMs, &code));
+    EXPECT_EQ(ReadTextFile(box.Path("WIN.INI")), "the user's settings");
+    EXPECT_EQ(ReadTextFile(box.Path("KEEP\\NOTES.TXT")), "the user's notes");
+    EXPECT_EQ(GetFileAttributesA(box.Path("APP\\DATA\\PLAIN.DAT").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetFileAttributesA(box.Path("APP\\GIZMO.EXE").c_str()), INVALID_FILE_ATTRIBUTES);
+    // Each strange entry is either gone with the tree (the run done, the log with it) or still
+    // there, and then the run says it left a record undone and keeps the log for a later run.
+    bool left = GetFileAttributesW(file.c_str()) != INVALID_FILE_ATTRIBUTES ||
+                GetFileAttributesW(folder.c_str()) != INVALID_FILE_ATTRIBUTES;
+    EXPECT_EQ(code, left ? 3u : 0u);
+    EXPECT_EQ(GetFileAttributesA(install.LogPath().c_str()) != INVALID_FILE_ATTRIBUTES, left);
+}
