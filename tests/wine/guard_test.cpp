@@ -170,3 +170,58 @@ TEST(Guard, NamesInsideATreeStayInIt) {
     EXPECT_EQ(code, left ? 3u : 0u);
     EXPECT_EQ(GetFileAttributesA(install.LogPath().c_str()) != INVALID_FILE_ATTRIBUTES, left);
 }
+
+// Shared keys named under their other names: the classes through HKEY_LOCAL_MACHINE,
+// HKEY_CURRENT_USER and the 32-bit view, a user of HKEY_USERS, the shared files' counters, a
+// numbered control set. Each holds another vendor's key, which stays; the product's own tree goes.
+TEST(Guard, SharedKeysUnderOtherNamesStay) {
+    constexpr char kOtherClass[] = "CLSID\\{4B4F5256-454C-4755-4152-440000000001}";
+    constexpr char kSharedDlls[] = "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
+    constexpr char kOtherCounter[] = "C:\\KorvelGuardOther\\OTHER.DLL";
+    struct Canary {
+        HKEY root;
+        std::string key, name;
+    } canaries[] = {
+        {HKEY_CLASSES_ROOT, kOtherClass, "Other"},
+        {HKEY_LOCAL_MACHINE, kSharedDlls, kOtherCounter},
+        {HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Services\\KorvelGuardOther", "Other"},
+    };
+    auto clean = [&] {
+        RemoveRegTree(HKEY_CLASSES_ROOT, kOtherClass);
+        RemoveRegTree(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Services\\KorvelGuardOther");
+        HKEY counters;
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSharedDlls, 0, KEY_SET_VALUE, &counters) == ERROR_SUCCESS) {
+            RegDeleteValueA(counters, kOtherCounter);
+            RegCloseKey(counters);
+        }
+        RemoveRegTree(HKEY_CURRENT_USER, kOwnKey);
+    };
+    clean();
+    for (const Canary &canary : canaries) ASSERT_TRUE(SetRegText(canary.root, canary.key, canary.name, "another vendor's"));
+
+    Sandbox box;
+    ProductInstall install(box.Path("INSTALL.LOG"), "Korvel Guard Installation");
+    ASSERT_TRUE(install.RegTree(HKEY_CURRENT_USER, kOwnKey));
+    for (auto [root, key] : std::initializer_list<std::pair<int, const char *>>{
+             {2, "Software\\Classes\\CLSID"},
+             {1, "Software\\Classes\\CLSID"},
+             {0, "Wow6432Node\\CLSID"},
+             {2, "Software\\Wow6432Node\\Classes\\CLSID"},
+             {3, ".DEFAULT\\Software\\Classes\\CLSID"},
+             {2, kSharedDlls},
+             {2, "System\\ControlSet001\\Services"},
+         }) {
+        install.Line(std::string("RegDB Tree: ") + key);
+        install.Line("RegDB Root: " + std::to_string(root));
+    }
+    ASSERT_TRUE(install.Save());
+    ASSERT_FALSE(box.AddProgram().empty());
+
+    UninstallRun run;
+    ASSERT_TRUE(run.Start(box, "/S " + install.LogPath()));
+    ASSERT_TRUE(run.Exits());
+    for (const Canary &canary : canaries)
+        EXPECT_EQ(RegText(canary.root, canary.key, canary.name), "another vendor's") << canary.key;
+    EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, kOwnKey));
+    clean();
+}

@@ -285,8 +285,10 @@ TEST(Interrupted, SecondCopyOnTheSameLogChangesNothing) {
     UninstallRun first;
     ASSERT_TRUE(first.Start(box, command));
     ASSERT_TRUE(WaitUntil([&] { return product.ToGo(FILES) <= total * 80 / 100; }));
-    UninstallRun second;
-    ASSERT_TRUE(second.Start(box, command));
+    UninstallRun second;  // a copy of its own: the first one's file is in use
+    const std::string secondProgram = box.AddProgram("KUNINST2.EXE");
+    ASSERT_FALSE(secondProgram.empty());
+    ASSERT_TRUE(second.process.Start(secondProgram, command, box.Dir()));
     EXPECT_TRUE(second.ExitsWith(4)) << "the second copy on the log";
     EXPECT_GT(product.ToGo(FILES) + product.ToGo(VALUES), 0) << "the first run ended before the second was seen";
     EXPECT_TRUE(first.Exits()) << "the first copy";
