@@ -15,6 +15,7 @@
 #include "shell/restart_ids.h"
 #include "shell/startup_state.h"
 #include "ui/widen.h"
+#include "uninstall/lowered.h"
 #include "engine/gate.h"
 
 void AskToRestart() {
@@ -133,6 +134,7 @@ void EndOfRun() {
     bool written = PrepareRestartProgram(restartProgram, sizeof restartProgram);
     DeleteFont(runState.titleFont);
     RemoveSelf();
+    CloseLoweredCounters();  // the log's note is let go last, just before a restart
     FreeText(runState.scratchBuffer);
     if (runState.gradientPalette) DeleteObject(runState.gradientPalette);
     runState.gradientPalette = nullptr;

@@ -228,7 +228,7 @@ int ReadLogWithWaitCursor() {
 // afterwards every top-level window hears that settings may have changed.
 void Uninstall() {
     SetCurrentDirectoryA("\\");
-    PerformUninstall(startup.logPath);
+    RunUninstallPhases(startup.logPath);
     PostMessageA(HWND_BROADCAST, WM_WININICHANGE, 0, 0);
 }
 
@@ -263,11 +263,15 @@ void RunMainPath(RunEnd &end) {
     end.logRefused = ReadLogWithWaitCursor() != 0;  // the reader has told the user why
     if (end.logRefused) return;
     RunWizard(startup.commandLine.automaticStart != 0);
-    if (!runState.cancelled) Uninstall();
+    bool uninstalled = !runState.cancelled;
+    if (uninstalled) Uninstall();
+    // The end in order: the status first, then the log, then what only a finished run does. A run
+    // stopped at any of them leaves the log, or its cut, for the same command to finish from.
+    WriteStatusFile();  // also after a cancel: the status then says so
+    if (uninstalled) SettleInstallLog();
     AskToRestart();  // over the wizard, which is still there
     if (!runState.silent && runState.wizardWindow) DestroyWindow(runState.wizardWindow);
     runState.wizardWindow = nullptr;
-    WriteStatusFile();  // also after a cancel: the status then says so
 }
 
 }  // namespace
@@ -281,7 +285,6 @@ int RunProgram(HINSTANCE instance, const char *commandTail) {
     RunEnd end = {};
     end.started = true;
     RunMainPath(end);
-    CloseLoweredCounters();  // a run that ended before the uninstall lets go of the log's note too
     end.cancelled = runState.cancelled != 0;
     end.recordLeftUndone = runState.recordLeftUndone != 0;
     EndOfRun();

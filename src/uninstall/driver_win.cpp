@@ -50,6 +50,7 @@ constexpr int kSlotMessages[SLOT_COUNT] = {
 struct DriverState {
     DriverRules rules;
     const char *logPath;
+    bool cutBefore;  // a rollback stopped after it cut the log: this one rolls back nothing more
     char slots[SLOT_COUNT][SLOT_TEXT_SIZE];  // a longer text from the settings file is cut to 63
     char line[LONG_TEXT_SIZE];               // the status line being composed
     STARTUPINFOA startupInfo;                // the same for every external program
@@ -121,6 +122,7 @@ void Enter(const char *logPath) {
     driver.startupInfo.cb = sizeof driver.startupInfo;
     // The counters an earlier, stopped run on this log lowered; the start-up already holds the note.
     HoldLoweredCounters(logPath);
+    driver.cutBefore = CutByRollbackBefore(driver.rules.rollback);
 }
 
 // Phases 1 to 6: start, external programs, services, database engine, INI files and entries ----------
@@ -135,7 +137,7 @@ bool IsPlainFile(const char *path) {
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-void RunListedProgram(ProgramItem *item, int32_t) {
+void RunListedProgram(ProgramItem *item, int32_t position) {
     if (!ActedOn(item->selected, item->index)) return;
     // Short names: the command line then holds no blank inside the program's path. A line too long
     // to normalise is started as written.
@@ -144,6 +146,16 @@ void RunListedProgram(ProgramItem *item, int32_t) {
     // Where the path keeps a blank (no short names, or a line too long for them), it is quoted.
     char command[LONG_TEXT_SIZE];
     if (!MakeProgramCommand(command, sizeof command, item->program, IsPlainFile)) return;
+    // Run once per log: noted before it starts, so that a run started again after a stop does not
+    // run it a second time.
+    char action[LONG_TEXT_SIZE + 16];
+    if (!FormatText(action, sizeof action, "%d %s", static_cast<int>(position), command) ||
+        DoneBefore(ACTION_PROGRAM_RUN, action))
+        return;
+    if (!NoteAction(ACTION_PROGRAM_RUN, action)) {
+        runState.recordLeftUndone = 1;  // not noted: not run, and the log stays for a later run
+        return;
+    }
     PROCESS_INFORMATION process;
     if (!CreateProcessA(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                         &driver.startupInfo, &process))
@@ -227,9 +239,20 @@ bool RestoreEditedFiles() {
 }
 
 // Unregistration and the device line go before the file, under the file's own index conditions.
+// Registers or unregisters a file once per log.
+void SelfRegisterOnce(const char *path, bool registration) {
+    char kind = registration ? ACTION_REGISTERED : ACTION_UNREGISTERED;
+    if (DoneBefore(kind, path)) return;
+    if (!NoteAction(kind, path)) {
+        runState.recordLeftUndone = 1;
+        return;
+    }
+    SelfRegister(path, registration);
+}
+
 void UnregisterFile(FileItem *item) {
     if (!UnregistersBeforeRemoval(*item, driver.rules)) return;
-    if (Current(item->selfRegisterIndex)) SelfRegister(item->path, false);
+    if (Current(item->selfRegisterIndex)) SelfRegisterOnce(item->path, false);
     if (Current(item->deviceIndex)) RemoveDeviceLine(item->path);
 }
 
@@ -284,7 +307,7 @@ bool RemoveSystemFiles() {
 }
 
 void RegisterRestoredFile(FileItem *item, int32_t) {
-    if (IsRegisteredAgain(*item, driver.rules)) SelfRegister(item->path, true);
+    if (IsRegisteredAgain(*item, driver.rules)) SelfRegisterOnce(item->path, true);
 }
 
 bool RegisterRestoredFiles() {
@@ -329,14 +352,20 @@ void RemoveFoldersOfTheLog() {
 void SettleLog() {
     if (logHold != INVALID_HANDLE_VALUE) CloseHandle(logHold);
     logHold = INVALID_HANDLE_VALUE;
+    if (driver.cutBefore) {
+        NoteLogCut(driver.logPath);  // cut by the stopped rollback: never again
+        return;
+    }
     bool removed = false, cut = false;
     switch (LogOutcomeOf(driver.rules, Cancelled(), readerResults.lastSectionOffset, runState.recordLeftUndone != 0)) {
     case LOG_REMOVE: removed = RemoveFile(driver.logPath) == 0; break;
     case LOG_CUT: cut = CutLog(readerResults.lastSectionOffset); break;
     case LOG_KEEP: break;
     }
-    if (removed || cut) DropLoweredCounters();
-    else CloseLoweredCounters();
+    // The note stays held to the run's very end (the restart question, the self-removal): a kept
+    // log keeps it, a cut one has it begun anew with the cut.
+    if (removed) DropLoweredCounters();
+    if (cut) NoteLogCut(driver.logPath);
     if (removed) RemoveFoldersOfTheLog();
 }
 
@@ -440,9 +469,17 @@ static_assert(sizeof kPhases / sizeof kPhases[0] == 18, "eighteen phases");
 
 }  // namespace
 
-void PerformUninstall(const char *logPath) {
+void RunUninstallPhases(const char *logPath) {
     Enter(logPath);
+    if (driver.cutBefore) return;
     for (const Phase &phase : kPhases)
         if (!phase.run()) break;
-    SettleLog();
+}
+
+void SettleInstallLog() { SettleLog(); }
+
+void PerformUninstall(const char *logPath) {
+    RunUninstallPhases(logPath);
+    SettleInstallLog();
+    CloseLoweredCounters();
 }

@@ -30,3 +30,15 @@ int32_t NotedOutcome(std::string_view note, std::string_view path) {
     }
     return 0;
 }
+
+bool NotedAction(std::string_view note, char kind, std::string_view key) {
+    size_t at = 0;
+    NextLine(note, &at);  // the log's stamp
+    while (at < note.size()) {
+        std::string_view line = NextLine(note, &at);
+        if (at == note.size() && note.back() != '\n') break;  // cut short by a stopped run
+        if (line.size() < 2 || line[0] != kind || line[1] != ' ') continue;
+        if (EqualsNoCase(std::string_view(line.data() + 2, line.size() - 2), key)) return true;
+    }
+    return false;
+}

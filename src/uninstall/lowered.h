@@ -4,9 +4,12 @@
 //
 // The note is "<log path>.~kc": its first line is the log's stamp when the note was begun, its size
 // and last-write time (a log that has since grown, been cut or written anew makes the note stale),
-// then one line per counter,
-// "<outcome> <path>" (1: the file stays, 2: it goes). It lives as long as the log: it goes when the
-// log is deleted or cut.
+// then one line per counter, "<outcome> <path>" (1: the file stays, 2: it goes), and one line per
+// other action that must happen once, "<kind letter> <key>" (a program run, a file registered or
+// unregistered), written before the action. It lives as long as the log: it goes when the log is
+// deleted, and when it is cut by a rollback it is begun anew for the cut log with the line
+// "C rollback", kept until the run's very end: a rollback started again after a stop there rolls
+// back nothing more.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +21,18 @@ std::string_view NoteStampOf(std::string_view note);
 // NotedOutcome - the outcome a note gives for path (compared without regard to letter case), or 0
 // when the note does not name it.
 int32_t NotedOutcome(std::string_view note, std::string_view path);
+
+// NotedAction - whether the note holds the whole line "<kind> <key>" (key compared without regard
+// to letter case).
+bool NotedAction(std::string_view note, char kind, std::string_view key);
+
+// The kinds of once-only actions.
+enum : char {
+    ACTION_PROGRAM_RUN = 'P',  // key: the program's position in the log and its command
+    ACTION_REGISTERED = 'R',   // key: the file registered again after its backup was put back
+    ACTION_UNREGISTERED = 'U', // key: the file unregistered before its removal
+    ACTION_CUT = 'C',          // key "rollback": the log was cut by a rollback
+};
 
 // How the note of a log is held.
 enum NoteHold : int {
@@ -45,8 +60,25 @@ int32_t LoweredBefore(const char *path);
 // False when the note cannot be written: the counter must then stay as it is.
 bool NoteLowered(const char *path, int32_t outcome);
 
+// DoneBefore - whether an earlier run on this log noted the action (kind, key).
+bool DoneBefore(char kind, const char *key);
+
+// NoteAction - notes the action (kind, key) before it is done, written through to the disk. False
+// when the note cannot be written: the action must then not be done, so that it happens at most
+// once.
+bool NoteAction(char kind, const char *key);
+
+// NoteLogCut - the log at logPath was just cut by a rollback: the note is begun anew for the log
+// as it now stands, holding only the cut, and kept until CloseLoweredCounters at the run's end.
+void NoteLogCut(const char *logPath);
+
+// CutByRollbackBefore - whether an earlier rollback on this log cut it to what it now is and was
+// stopped before its end: a rollback then rolls back nothing more. A run that is no rollback
+// empties such a note, so that no later rollback takes it for its own.
+bool CutByRollbackBefore(bool rollback);
+
 // CloseLoweredCounters - the run is over and the log stays: the note stays with it, unless this
-// run made it and noted nothing.
+// run made it and noted nothing, or noted only the log's cut (the run then reached its end).
 // DropLoweredCounters - the log was deleted or cut: the note goes.
 void CloseLoweredCounters();
 void DropLoweredCounters();

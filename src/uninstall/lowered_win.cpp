@@ -22,8 +22,9 @@ struct LoweredState {
     DWORD textSize;
     HANDLE file;       // the note, held from the run's start to its end: no other run works on the log
     bool begun;        // this run's lines may be appended (the stamp is the log's as it stands)
+    bool cut;          // the note holds only a rollback's cut of the log: it goes at the run's end
 };
-LoweredState lowered = {{0}, false, {0}, nullptr, 0, INVALID_HANDLE_VALUE, false};
+LoweredState lowered = {{0}, false, {0}, nullptr, 0, INVALID_HANDLE_VALUE, false, false};
 
 // The whole note through the held handle, or nothing when it cannot be read whole.
 void ReadHeldNote() {
@@ -68,15 +69,32 @@ bool BeginNote() {
     return GateEmptyFile(lowered.file) && WriteAll(lowered.stamp) && WriteAll("\r\n");
 }
 
-// The log's stamp and the note's path for logPath; false when the path does not fit.
-bool NameNote(const char *logPath) {
-    CloseLoweredCounters();
+// The log's size and last-write time as they stand, into stamp.
+void StampLog(const char *logPath) {
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExA(logPath, GetFileExInfoStandard, &data)) ZeroMemory(&data, sizeof data);
     FormatText(lowered.stamp, sizeof lowered.stamp, "%lu %lu %lu", static_cast<unsigned long>(data.nFileSizeLow),
                static_cast<unsigned long>(data.ftLastWriteTime.dwHighDateTime),
                static_cast<unsigned long>(data.ftLastWriteTime.dwLowDateTime));
+}
+
+// The log's stamp and the note's path for logPath; false when the path does not fit.
+bool NameNote(const char *logPath) {
+    CloseLoweredCounters();
+    StampLog(logPath);
     return CopyText(lowered.notePath, logPath) && AppendText(lowered.notePath, kNoteSuffix);
+}
+
+// Appends a whole line to the held note, begun first when this run has not written to it yet, and
+// writes it through to the disk.
+bool NoteLine(const char *line) {
+    if (!lowered.usable || lowered.file == INVALID_HANDLE_VALUE) return false;
+    if (!lowered.begun && !BeginNote()) {
+        lowered.usable = false;  // not tried again for every later line
+        return false;
+    }
+    lowered.begun = true;
+    return WriteAll(line) && FlushFileBuffers(lowered.file);
 }
 
 // Keeps the note's text only when it belongs to the log as it stands.
@@ -120,19 +138,43 @@ int32_t LoweredBefore(const char *path) {
 }
 
 bool NoteLowered(const char *path, int32_t outcome) {
-    if (!lowered.usable || lowered.file == INVALID_HANDLE_VALUE) return false;
-    if (!lowered.begun && !BeginNote()) {
-        lowered.usable = false;  // not tried again for every later counter
-        return false;
-    }
-    lowered.begun = true;
     char line[PATH_SIZE + 8];
-    return FormatText(line, sizeof line, "%d %s\r\n", static_cast<int>(outcome), path) && WriteAll(line) &&
-           FlushFileBuffers(lowered.file);
+    return FormatText(line, sizeof line, "%d %s\r\n", static_cast<int>(outcome), path) && NoteLine(line);
+}
+
+bool DoneBefore(char kind, const char *key) {
+    return lowered.text && NotedAction({lowered.text, lowered.textSize}, kind, key);
+}
+
+bool NoteAction(char kind, const char *key) {
+    const char letter[] = {kind, '\0'};
+    char line[LONG_TEXT_SIZE + 8];
+    return FormatText(line, sizeof line, "%s %s\r\n", letter, key) && NoteLine(line);
+}
+
+void NoteLogCut(const char *logPath) {
+    if (lowered.file == INVALID_HANDLE_VALUE) return;
+    free(lowered.text);  // what the note held belongs to the log before the cut
+    lowered.text = nullptr;
+    lowered.textSize = 0;
+    lowered.begun = false;
+    StampLog(logPath);
+    lowered.cut = NoteAction(ACTION_CUT, "rollback");
+}
+
+bool CutByRollbackBefore(bool rollback) {
+    if (!DoneBefore(ACTION_CUT, "rollback")) return false;
+    if (rollback) return true;
+    free(lowered.text);
+    lowered.text = nullptr;
+    lowered.textSize = 0;
+    if (lowered.file != INVALID_HANDLE_VALUE) GateEmptyFile(lowered.file);
+    return false;
 }
 
 void CloseLoweredCounters() {
-    bool empty = lowered.file != INVALID_HANDLE_VALUE && GetFileSize(lowered.file, nullptr) == 0;
+    bool empty = lowered.file != INVALID_HANDLE_VALUE && (lowered.cut || GetFileSize(lowered.file, nullptr) == 0);
+    lowered.cut = false;
     if (lowered.file != INVALID_HANDLE_VALUE) CloseHandle(lowered.file);
     lowered.file = INVALID_HANDLE_VALUE;
     // A note this run opened and never wrote to holds nothing for a later run.

@@ -18,6 +18,7 @@
 #include "ui/pages.h"
 #include "ui/progress.h"
 #include "uninstall/driver.h"
+#include "uninstall/lowered.h"
 
 namespace {
 
@@ -557,4 +558,101 @@ TEST(UninstallDriver, EngineUseCountIsLoweredOncePerLog) {
                      nullptr);
     RegCloseKey(parent);
     if (subkeys == 0 && values == 0) RegDeleteKeyA(HKEY_LOCAL_MACHINE, "Software\\Borland");
+}
+
+namespace {
+
+std::string SelfRegCallsRecorded() {
+    HKEY key;
+    char calls[4096] = "";
+    DWORD size = sizeof calls - 1;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\kutest-selfreg", 0, KEY_READ, &key) == ERROR_SUCCESS) {
+        RegQueryValueExA(key, "Calls", nullptr, nullptr, reinterpret_cast<BYTE *>(calls), &size);
+        RegCloseKey(key);
+    }
+    return calls;
+}
+
+size_t Occurrences(const std::string &text, const std::string &part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) count++;
+    return count;
+}
+
+}  // namespace
+
+// A program the log asks to run is run once per log: a custom run keeps the log, and the run after
+// it on the same log does not start the program again; the same command at another place in the
+// log is another program run.
+TEST(UninstallDriver, ProgramRunsOncePerLog) {
+    helpers::SystemLock lock;
+    ASSERT_TRUE(lock.Acquire("selfreg")) << "another test keeps the fixtures' records";
+    RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\kutest-selfreg");
+    TestFolder folder("DriverProgramOnce");
+    ASSERT_TRUE(folder.Write("INSTALL.LOG", "***  one\r\nTitle: T\r\n"));
+    const std::string command = helpers::BesideTests("selfreg_server.exe") + " /UNREGSERVER";
+    for (int32_t method : {METHOD_CUSTOM, METHOD_AUTOMATIC}) {
+        DriverRun run(method, 0, 1);
+        for (int n = 0; n < 2; n++) {
+            ProgramItem *item = AppendItem(ProgramList);
+            CopyText(item->program, command);
+            item->index = 1;
+            item->selected = 1;
+        }
+        PerformUninstall(folder.Path("INSTALL.LOG").c_str());
+        if (method == METHOD_CUSTOM) {
+            ASSERT_TRUE(Exists(folder.Path("INSTALL.LOG"))) << "custom mode keeps the log";
+        }
+    }
+    EXPECT_EQ(Occurrences(SelfRegCallsRecorded(), "server unregister"), 2u) << SelfRegCallsRecorded();
+    EXPECT_FALSE(Exists(folder.Path("INSTALL.LOG")));
+    EXPECT_FALSE(Exists(folder.Path("INSTALL.LOG.~kc"))) << "the note outlived its log";
+    RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\kutest-selfreg");
+}
+
+// A rollback stopped after it cut the log (here: its note left as a kill leaves it) and started
+// again rolls back nothing more: the first installation and the cut log stay. Any other run on the
+// cut log is an ordinary one.
+TEST(UninstallDriver, RollbackStoppedAfterItsCutRollsBackNothingMore) {
+    for (int32_t again : {1, 0}) {
+        TestFolder folder("DriverRollbackCut");
+        const std::string first = "***  one\r\nTitle: T\r\nFile Copy: x\r\n";
+        const std::string log = folder.Path("INSTALL.LOG");  // the driver keeps the path to the end
+        const std::string note = log + ".~kc";
+        ASSERT_TRUE(folder.Write("INSTALL.LOG", first + "***  two\r\nTitle: T\r\n"));
+        ASSERT_TRUE(folder.Write("OLD.DAT", "1") && folder.Write("NEW.DAT", "2"));
+        std::string left;
+        {
+            DriverRun run(METHOD_AUTOMATIC, 1, 2);
+            readerResults.lastSectionOffset = static_cast<int32_t>(first.size());
+            run.PrivateFile(folder.Path("OLD.DAT"), 1);
+            run.PrivateFile(folder.Path("NEW.DAT"), 2);
+            RunUninstallPhases(log.c_str());
+            SettleInstallLog();
+            // What a kill here would leave, read beside the run that holds it.
+            HANDLE held = CreateFileA(note.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, 0, nullptr);
+            ASSERT_NE(held, INVALID_HANDLE_VALUE);
+            char data[512];
+            DWORD got = 0;
+            ASSERT_TRUE(ReadFile(held, data, sizeof data, &got, nullptr));
+            CloseHandle(held);
+            left.assign(data, got);
+            EXPECT_NE(left.find("C rollback\r\n"), std::string::npos) << left;
+            CloseLoweredCounters();
+            EXPECT_FALSE(Exists(note)) << "a rollback that reaches its end leaves no note";
+        }
+        ASSERT_EQ(Read(folder.Path("INSTALL.LOG")), first);
+        ASSERT_FALSE(Exists(folder.Path("NEW.DAT")));
+        ASSERT_TRUE(folder.Write("INSTALL.LOG.~kc", left));
+        {
+            DriverRun run(METHOD_AUTOMATIC, again, 1);
+            readerResults.lastSectionOffset = 0;
+            run.PrivateFile(folder.Path("OLD.DAT"), 1);
+            PerformUninstall(log.c_str());
+        }
+        EXPECT_EQ(Exists(folder.Path("OLD.DAT")), again == 1) << "rollback again " << again;
+        EXPECT_EQ(Exists(folder.Path("INSTALL.LOG")), again == 1) << "rollback again " << again;
+        EXPECT_FALSE(Exists(note)) << "rollback again " << again;
+    }
 }

@@ -32,3 +32,27 @@ TEST(LoweredNote, OutcomeOfAPath) {
     for (const Case &c : cases) EXPECT_EQ(NotedOutcome(note, c.path), c.outcome) << c.path;
     EXPECT_EQ(NotedOutcome("", "C:\\APP\\A.DLL"), 0);
 }
+
+TEST(LoweredNote, OnceOnlyActions) {
+    const std::string note = "120 7 9\r\n1 C:\\APP\\A.DLL\r\nP 0 C:\\APP\\CLEAN.EXE /quiet\r\nR C:\\APP\\A.DLL\r\n"
+                             "U C:\\APP\\B.DLL\nC rollback\r\nP 1 C:\\APP\\LAST.EXE";
+    const struct Case {
+        char kind;
+        const char *key;
+        bool noted;
+    } cases[] = {
+        {ACTION_PROGRAM_RUN, "0 C:\\APP\\CLEAN.EXE /quiet", true},
+        {ACTION_PROGRAM_RUN, "0 c:\\app\\clean.exe /QUIET", true},  // letter case does not matter
+        {ACTION_PROGRAM_RUN, "1 C:\\APP\\CLEAN.EXE /quiet", false},  // the same command at another place
+        {ACTION_PROGRAM_RUN, "0 C:\\APP\\CLEAN.EXE", false},         // another command
+        {ACTION_REGISTERED, "C:\\APP\\A.DLL", true},
+        {ACTION_UNREGISTERED, "C:\\APP\\A.DLL", false},               // registered, not unregistered
+        {ACTION_UNREGISTERED, "C:\\APP\\B.DLL", true},                // a line ended by LF alone
+        {ACTION_CUT, "rollback", true},
+        {ACTION_PROGRAM_RUN, "1 C:\\APP\\LAST.EXE", false},           // cut short by a stopped run
+        {'1', "C:\\APP\\A.DLL", true},                               // a counter's line has the same shape
+        {ACTION_REGISTERED, "", false},
+    };
+    for (const Case &c : cases) EXPECT_EQ(NotedAction(note, c.kind, c.key), c.noted) << c.kind << " " << c.key;
+    EXPECT_EQ(NotedOutcome(note, "C:\\APP\\B.DLL"), 0) << "an action's line is no counter's";
+}
