@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -81,7 +82,18 @@ struct Product {
         return scope;
     }
 
+    // The program the last installation asks to run at uninstall time: it adds a line to RUNS.TXT
+    // each time it runs.
+    std::string Runs() const { return ReadTextFile(At("RUNS.TXT")); }
+    int RunCount() const {
+        const std::string runs = Runs();
+        return static_cast<int>(std::count(runs.begin(), runs.end(), '\n'));
+    }
+    bool ForgetRuns() const { return DeleteFileA(At("RUNS.TXT").c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND; }
+    void Execute(ProductInstall &install) const { install.Execute(At("RUN.EXE") + " " + At("RUNS.TXT") + " once", ""); }
+
     void Clear() {
+        DeleteFileA(At("RUNS.TXT").c_str());
         RemoveTree(At("APP"));
         RemoveTree(At("BACKUP"));
         DeleteFileA(At("SHARED.INI").c_str());
@@ -122,7 +134,9 @@ struct Product {
             !FirstInstallation(install))
             return false;
         if (kind == ROLLBACK && !Upgrade(install)) return false;
-        return SetCounters() && install.Save() && WriteTextFile(At("APP\\NOTES.TXT"), "the user's notes");
+        Execute(install);
+        return CopyFileA(WindowsPath(KU_RECORD_RUN_FILE).c_str(), At("RUN.EXE").c_str(), FALSE) && SetCounters() &&
+               install.Save() && WriteTextFile(At("APP\\NOTES.TXT"), "the user's notes");
     }
 
     bool FirstInstallation(ProductInstall &install) {
@@ -232,6 +246,8 @@ TEST_P(Interrupted, RunAgainEndsAsAnUninterruptedRun) {
     ASSERT_TRUE(RunToEnd(box, command)) << "uninterrupted run";
     const Listing expected = ListMachine(product.Scope());
     ASSERT_EQ(product.FilesToGo() + product.ValuesToGo(), 0) << "the uninterrupted run left files or values to go";
+    ASSERT_EQ(product.RunCount(), 1) << "the uninterrupted run ran the log's program: " << product.Runs();
+    ASSERT_TRUE(product.ForgetRuns());
 
     ASSERT_TRUE(product.Install() && WriteTextFile(logPath, logText));
     ASSERT_EQ(ListMachine(product.Scope()), installed) << "the second installation differs";
@@ -253,6 +269,7 @@ TEST_P(Interrupted, RunAgainEndsAsAnUninterruptedRun) {
     ASSERT_TRUE(RunToEnd(box, command)) << "the run started again";
     EXPECT_EQ(Changes(expected, ListMachine(product.Scope())), std::vector<std::string>())
         << "killed with " << leftAtKill << " of " << total << " to go";
+    EXPECT_EQ(product.RunCount(), 1) << "the log's program ran: " << product.Runs();
 }
 
 INSTANTIATE_TEST_SUITE_P(KilledAndRunAgain, Interrupted,
