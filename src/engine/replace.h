@@ -29,8 +29,14 @@ constexpr char kStagedSuffix[] = ".~ku";
 bool CopyBack(const char *source, const char *target);
 
 // CopyBackWith - the same with the scheduling given; schedule returns false when it scheduled
-// nothing usable.
-bool CopyBackWith(const char *source, const char *target, bool (*schedule)(const char *staged, const char *target));
+// nothing usable. putBack, when given, is told once target has the backup (or has it scheduled)
+// and before the backup is deleted: a run stopped between the two, or a backup that cannot be
+// deleted, then leaves word that it was put back.
+bool CopyBackWith(const char *source, const char *target, bool (*schedule)(const char *staged, const char *target),
+                  void (*putBack)(const char *target) = nullptr);
+
+// CopyBackNoted - CopyBack with putBack told as CopyBackWith tells it.
+bool CopyBackNoted(const char *source, const char *target, void (*putBack)(const char *target));
 
 // DeleteAtRestart - asks the system to delete path during the next restart.
 void DeleteAtRestart(const char *path);

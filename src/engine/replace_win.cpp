@@ -69,7 +69,8 @@ static bool StageForRestart(const char *staged, const char *target,
     return false;
 }
 
-bool CopyBackWith(const char *source, const char *target, bool (*schedule)(const char *staged, const char *target)) {
+bool CopyBackWith(const char *source, const char *target, bool (*schedule)(const char *staged, const char *target),
+                  void (*putBack)(const char *target)) {
     char staged[TEXT_SIZE];
     if (!MakeStagedName(staged, target)) return false;  // a path too long leaves everything as it was
     RemoveFileEvenReadOnly(staged);  // left by a run stopped mid-copy; none is fine
@@ -85,11 +86,16 @@ bool CopyBackWith(const char *source, const char *target, bool (*schedule)(const
         if (!StageForRestart(staged, target, schedule)) return false;
         runState.restartNeeded = 1;
     }
+    if (putBack) putBack(target);
     RemoveInstalledFile(source);
     return true;
 }
 
 bool CopyBack(const char *source, const char *target) { return CopyBackWith(source, target, ScheduleReplacement); }
+
+bool CopyBackNoted(const char *source, const char *target, void (*putBack)(const char *target)) {
+    return CopyBackWith(source, target, ScheduleReplacement, putBack);
+}
 
 // The path of WININIT.INI in the Windows directory; false when it does not fit.
 static bool WininitPath(char (&path)[TEXT_SIZE]) {

@@ -31,6 +31,7 @@ enum : char {
     ACTION_PROGRAM_RUN = 'P',  // key: the program's position in the log and its command
     ACTION_REGISTERED = 'R',   // key: the file registered again after its backup was put back
     ACTION_UNREGISTERED = 'U', // key: the file unregistered before its removal
+    ACTION_PUT_BACK = 'B',     // key: a file its backup was put back over (or scheduled to be)
     ACTION_CUT = 'C',          // key "rollback": the log was cut by a rollback
 };
 

@@ -7,6 +7,10 @@
 #include "engine/files.h"
 #include "engine/guard.h"
 #include "engine/replace.h"
+#include "uninstall/lowered.h"
+
+// Word beside the log that the file has its backup back, before the backup goes.
+static void NotePutBack(const char *path) { NoteAction(ACTION_PUT_BACK, path); }
 
 void RemoveInstalledFileOrAtRestart(const char *path) {
     RemoveInstalledFile(path);
@@ -27,8 +31,14 @@ int RemoveOrRestoreFile(const char *path, const char *backupPath, bool restore) 
     // Putting a backup back deletes it. One that is gone was put back by a run stopped before it
     // could cut the log: the file is the restored one, and removing it would leave nothing.
     if (!FileExists(backupPath)) return FILE_DONE;
+    // Put back by an earlier run on this log that stopped before the backup went, or could not
+    // delete it: the file may have been changed since, and is kept; the backup goes now.
+    if (DoneBefore(ACTION_PUT_BACK, path)) {
+        RemoveInstalledFile(backupPath);
+        return FILE_DONE;
+    }
     // An in-use file is replaced at the restart by its backup, never deleted then.
-    if (!CopyBack(backupPath, path)) return FILE_NOT_RESTORED;
+    if (!CopyBackNoted(backupPath, path, NotePutBack)) return FILE_NOT_RESTORED;
     RemoveHelpCompanions(path);  // the help system rebuilds them for the restored file
     return FILE_DONE;
 }

@@ -656,3 +656,34 @@ TEST(UninstallDriver, RollbackStoppedAfterItsCutRollsBackNothingMore) {
         EXPECT_FALSE(Exists(note)) << "rollback again " << again;
     }
 }
+
+// A backup put back that cannot be deleted (held open here; a kill after the put-back leaves the
+// same): the run keeps its log, and the run after it, with the restored file changed by its user
+// meanwhile, keeps that change and deletes the backup instead of putting it back a second time.
+TEST(UninstallDriver, BackupPutBackOnceWhenItCouldNotBeDeleted) {
+    TestFolder folder("DriverRollbackBackupStays");
+    UpgradeRollback product(folder.Path(""));
+    ASSERT_TRUE(product.Install());
+    const std::string log = folder.Path("INSTALL.LOG");
+    {
+        DriverRun run(METHOD_AUTOMATIC, 1, 2);
+        product.Records(run);
+        // Read by another program that lets it be read, not deleted.
+        HANDLE backup = CreateFileA(folder.Path("R.BAK").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(backup, INVALID_HANDLE_VALUE) << GetLastError();
+        HeldOpen logHeld(log);  // the log cannot be cut: a run stopped before the cut leaves the same
+        PerformUninstall(log.c_str());
+        CloseHandle(backup);
+    }
+    ASSERT_EQ(Read(folder.Path("R.DLL")), "v1");
+    ASSERT_TRUE(Exists(folder.Path("R.BAK"))) << "the held backup stays";
+    ASSERT_TRUE(folder.Write("R.DLL", "v1 and the user's change"));
+
+    DriverRun again(METHOD_AUTOMATIC, 1, 2);
+    product.Records(again);
+    PerformUninstall(log.c_str());
+    EXPECT_EQ(Read(folder.Path("R.DLL")), "v1 and the user's change") << "the backup was put back a second time";
+    EXPECT_FALSE(Exists(folder.Path("R.BAK")));
+    EXPECT_EQ(Read(log), product.first);
+}
