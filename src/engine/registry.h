@@ -31,13 +31,22 @@ enum IniRestore : int { INI_RESTORED, INI_FILE_GONE, INI_LEFT_UNDONE };
 // file is copied beside itself first and the entry read back after the write; when there is no
 // copy, the write fails or the entry does not read back, the file is put back as the copy holds it
 // and the record is left undone (INI_LEFT_UNDONE).
-IniRestore RestoreIniEntry(const IniEditItem *item, bool useRollbackValue);
+// copyNoted, when given, is told the copy's name before the file is rewritten (made true) and once
+// the copy is gone (made false), so that a run stopped in the middle of the rewrite (a kill, a
+// power cut) leaves word of the copy to fall back on.
+typedef void (*IniCopyNote)(const char *file, const char *copy, bool made);
+IniRestore RestoreIniEntry(const IniEditItem *item, bool useRollbackValue, IniCopyNote copyNoted = nullptr);
 
 // The profile call that writes an entry: WritePrivateProfileStringA.
 typedef BOOL(WINAPI *IniWriter)(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file);
 
 // RestoreIniEntryWith - RestoreIniEntry with the writing call given.
-IniRestore RestoreIniEntryWith(const IniEditItem *item, bool useRollbackValue, IniWriter write);
+IniRestore RestoreIniEntryWith(const IniEditItem *item, bool useRollbackValue, IniWriter write,
+                               IniCopyNote copyNoted = nullptr);
+
+// PutIniCopyBack - puts file back as the copy made before its rewrite holds it, and removes the
+// copy; a copy that cannot be put back stays beside the file. False when there is no such copy.
+bool PutIniCopyBack(const char *copy, const char *file);
 
 // RemoveIniFile - deletes the record's INI file, read-only or not.
 void RemoveIniFile(const IniFileItem *item);

@@ -151,7 +151,14 @@ static void PutCopyBack(const char *copy, const char *file) {
     if (SameContents(copy, file) || GateCopyFile(copy, file)) RemoveFileEvenReadOnly(copy);
 }
 
-IniRestore RestoreIniEntryWith(const IniEditItem *item, bool useRollbackValue, IniWriter write) {
+bool PutIniCopyBack(const char *copy, const char *file) {
+    if (!FileExists(copy)) return false;
+    PutCopyBack(copy, file);
+    return true;
+}
+
+IniRestore RestoreIniEntryWith(const IniEditItem *item, bool useRollbackValue, IniWriter write,
+                               IniCopyNote copyNoted) {
     if (!FileExists(item->file)) return INI_FILE_GONE;  // removed already: not created again
     const char *value = useRollbackValue ? item->rollbackValue : item->oldValue;
     // The copy stands in the file's own folder; without a folder the system would look for the
@@ -164,19 +171,18 @@ IniRestore RestoreIniEntryWith(const IniEditItem *item, bool useRollbackValue, I
         RemoveFileEvenReadOnly(copy);
         return INI_LEFT_UNDONE;
     }
+    if (copyNoted) copyNoted(item->file, copy, true);
     // An empty value passes no string at all, which deletes the entry.
     bool written = write(item->section, item->key, value[0] ? value : nullptr, item->file) &&
                    EntryReadsBack(item, value);
-    if (!written) {
-        PutCopyBack(copy, item->file);
-        return INI_LEFT_UNDONE;
-    }
-    RemoveFileEvenReadOnly(copy);
-    return INI_RESTORED;
+    if (!written) PutCopyBack(copy, item->file);
+    else RemoveFileEvenReadOnly(copy);
+    if (copyNoted && !FileExists(copy)) copyNoted(item->file, copy, false);
+    return written ? INI_RESTORED : INI_LEFT_UNDONE;
 }
 
-IniRestore RestoreIniEntry(const IniEditItem *item, bool useRollbackValue) {
-    return RestoreIniEntryWith(item, useRollbackValue, GateWriteProfileString);
+IniRestore RestoreIniEntry(const IniEditItem *item, bool useRollbackValue, IniCopyNote copyNoted) {
+    return RestoreIniEntryWith(item, useRollbackValue, GateWriteProfileString, copyNoted);
 }
 
 void RemoveIniFile(const IniFileItem *item) {

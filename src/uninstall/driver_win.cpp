@@ -213,15 +213,34 @@ bool DeleteIniFiles() {
     return true;
 }
 
+// Word beside the log of the copy an INI file is rewritten with, and of its going.
+void NoteIniCopy(const char *file, const char *copy, bool made) {
+    char key[2 * TEXT_SIZE + 2];
+    if (FormatText(key, sizeof key, "%s|%s", copy, file))
+        NoteAction(made ? ACTION_INI_COPY : ACTION_INI_COPY_GONE, key);
+}
+
+// A copy that a run stopped in the middle of a rewrite left: the file is put back as it was before
+// that rewrite (this run writes the entry again), and the copy goes.
+void PutBackIniCopy(std::string_view key) {
+    size_t bar = key.find('|');
+    char copy[TEXT_SIZE], file[TEXT_SIZE];
+    if (bar == std::string_view::npos || !CopyText(copy, std::string_view(key.data(), bar)) ||
+        !CopyText(file, std::string_view(key.data() + bar + 1, key.size() - bar - 1)))
+        return;
+    if (PutIniCopyBack(copy, file) && !FileExists(copy)) NoteIniCopy(file, copy, false);
+}
+
 void RestoreIniEdit(IniEditItem *item, int32_t) {
     if (!ActedOn(item->selected, item->index) || !FileExists(item->file)) return;
     ShowText(SLOT_INI_EDIT, item->file);
     // The file was just seen: a vanished one is fine. An entry left undone keeps the log, so that a
     // later run can write it back.
-    if (RestoreIniEntry(item, driver.rules.rollback) == INI_LEFT_UNDONE) runState.recordLeftUndone = 1;
+    if (RestoreIniEntry(item, driver.rules.rollback, NoteIniCopy) == INI_LEFT_UNDONE) runState.recordLeftUndone = 1;
 }
 
 bool RestoreIniEdits() {
+    EachOpenActionBefore(ACTION_INI_COPY, ACTION_INI_COPY_GONE, PutBackIniCopy);
     WalkList(IniEditList, FIRST_TO_LAST, CANCEL_TESTED, COUNTED, RestoreIniEdit);
     return true;
 }

@@ -31,14 +31,37 @@ int32_t NotedOutcome(std::string_view note, std::string_view path) {
     return 0;
 }
 
-bool NotedAction(std::string_view note, char kind, std::string_view key) {
+// Whether lines (whole lines, the stamp not among them) hold "<kind> <key>".
+static bool HoldsAction(std::string_view lines, char kind, std::string_view key) {
     size_t at = 0;
-    NextLine(note, &at);  // the log's stamp
-    while (at < note.size()) {
-        std::string_view line = NextLine(note, &at);
-        if (at == note.size() && note.back() != '\n') break;  // cut short by a stopped run
+    while (at < lines.size()) {
+        std::string_view line = NextLine(lines, &at);
+        if (at == lines.size() && lines.back() != '\n') break;  // cut short by a stopped run
         if (line.size() < 2 || line[0] != kind || line[1] != ' ') continue;
         if (EqualsNoCase(std::string_view(line.data() + 2, line.size() - 2), key)) return true;
     }
     return false;
+}
+
+// The note's lines after its stamp.
+static std::string_view AfterStamp(std::string_view note) {
+    size_t at = 0;
+    NextLine(note, &at);
+    return std::string_view(note.data() + at, note.size() - at);
+}
+
+bool NotedAction(std::string_view note, char kind, std::string_view key) {
+    return HoldsAction(AfterStamp(note), kind, key);
+}
+
+void EachOpenAction(std::string_view note, char kind, char closedBy, void (*each)(std::string_view key)) {
+    std::string_view lines = AfterStamp(note);
+    size_t at = 0;
+    while (at < lines.size()) {
+        std::string_view line = NextLine(lines, &at);
+        if (at == lines.size() && lines.back() != '\n') break;  // cut short by a stopped run
+        if (line.size() < 3 || line[0] != kind || line[1] != ' ') continue;
+        std::string_view key(line.data() + 2, line.size() - 2);
+        if (!HoldsAction(std::string_view(lines.data() + at, lines.size() - at), closedBy, key)) each(key);
+    }
 }

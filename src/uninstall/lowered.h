@@ -33,7 +33,13 @@ enum : char {
     ACTION_UNREGISTERED = 'U', // key: the file unregistered before its removal
     ACTION_PUT_BACK = 'B',     // key: a file its backup was put back over (or scheduled to be)
     ACTION_CUT = 'C',          // key "rollback": the log was cut by a rollback
+    ACTION_INI_COPY = 'I',     // key "<copy>|<file>": an INI file is being rewritten with this copy
+    ACTION_INI_COPY_GONE = 'i',  // the same key: the rewrite ended and the copy is gone
 };
+
+// EachOpenAction - calls each with the key of every line "<kind> <key>" of the note that no later
+// line "<closedBy> <key>" closes, in the note's order.
+void EachOpenAction(std::string_view note, char kind, char closedBy, void (*each)(std::string_view key));
 
 // How the note of a log is held.
 enum NoteHold : int {
@@ -68,6 +74,9 @@ bool DoneBefore(char kind, const char *key);
 // when the note cannot be written: the action must then not be done, so that it happens at most
 // once.
 bool NoteAction(char kind, const char *key);
+
+// EachOpenActionBefore - EachOpenAction over the note an earlier run on this log left.
+void EachOpenActionBefore(char kind, char closedBy, void (*each)(std::string_view key));
 
 // NoteLogCut - the log at logPath was just cut by a rollback: the note is begun anew for the log
 // as it now stands, holding only the cut, and kept until CloseLoweredCounters at the run's end.

@@ -146,6 +146,10 @@ bool DoneBefore(char kind, const char *key) {
     return lowered.text && NotedAction({lowered.text, lowered.textSize}, kind, key);
 }
 
+void EachOpenActionBefore(char kind, char closedBy, void (*each)(std::string_view key)) {
+    if (lowered.text) EachOpenAction({lowered.text, lowered.textSize}, kind, closedBy, each);
+}
+
 bool NoteAction(char kind, const char *key) {
     const char letter[] = {kind, '\0'};
     char line[LONG_TEXT_SIZE + 8];

@@ -687,3 +687,38 @@ TEST(UninstallDriver, BackupPutBackOnceWhenItCouldNotBeDeleted) {
     EXPECT_FALSE(Exists(folder.Path("R.BAK")));
     EXPECT_EQ(Read(log), product.first);
 }
+
+// A run stopped in the middle of an INI file's rewrite (a power cut: the file half written) left
+// its copy of the file and word of it beside the log. The run after it puts the file back from
+// that copy before it writes the entry again: the user's entries survive, the copy goes.
+TEST(UninstallDriver, IniRewriteStoppedHalfWayIsMendedFromItsCopy) {
+    TestFolder folder("DriverIniCopyLeft");
+    const std::string log = folder.Path("INSTALL.LOG");
+    const std::string ini = folder.Path("APP.INI");
+    const std::string copy = folder.Path("~QXU0001.TMP");
+    ASSERT_TRUE(folder.Write("INSTALL.LOG", "***  one\r\nTitle: T\r\n"));
+    ASSERT_TRUE(folder.Write("~QXU0001.TMP", "[Options]\r\nColour=Blue\r\nOther=user's\r\n"));
+    ASSERT_TRUE(folder.Write("APP.INI", "[Options]\r\nCol"));
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    ASSERT_TRUE(GetFileAttributesExA(log.c_str(), GetFileExInfoStandard, &data));
+    const std::string stamp = std::to_string(data.nFileSizeLow) + " " + std::to_string(data.ftLastWriteTime.dwHighDateTime) +
+                              " " + std::to_string(data.ftLastWriteTime.dwLowDateTime);
+    ASSERT_TRUE(folder.Write("INSTALL.LOG.~kc", stamp + "\r\nI " + copy + "|" + ini + "\r\n"));
+    {
+        DriverRun run(METHOD_AUTOMATIC, 0, 1);
+        IniEditItem *item = AppendItem(IniEditList);
+        CopyText(item->file, ini);
+        CopyText(item->section, "Options");
+        CopyText(item->key, "Colour");
+        CopyText(item->oldValue, "Red");
+        item->index = 1;
+        PerformUninstall(log.c_str());
+    }
+    char value[64];
+    GetPrivateProfileStringA("Options", "Colour", "", value, sizeof value, ini.c_str());
+    EXPECT_STREQ(value, "Red");
+    GetPrivateProfileStringA("Options", "Other", "", value, sizeof value, ini.c_str());
+    EXPECT_STREQ(value, "user's") << "the half-written file was written on";
+    EXPECT_FALSE(Exists(copy));
+    EXPECT_FALSE(Exists(log));
+}

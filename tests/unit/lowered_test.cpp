@@ -56,3 +56,18 @@ TEST(LoweredNote, OnceOnlyActions) {
     for (const Case &c : cases) EXPECT_EQ(NotedAction(note, c.kind, c.key), c.noted) << c.kind << " " << c.key;
     EXPECT_EQ(NotedOutcome(note, "C:\\APP\\B.DLL"), 0) << "an action's line is no counter's";
 }
+
+// The INI copies a stopped run left open: each "I" line that no later "i" line of the same key closes.
+TEST(LoweredNote, OpenActions) {
+    const std::string note = "120 7 9\r\nI C:\\~QXU0001.TMP|C:\\A.INI\r\ni C:\\~QXU0001.TMP|C:\\A.INI\r\n"
+                             "I C:\\~QXU0001.TMP|C:\\B.INI\r\nI C:\\~QXU0002.TMP|C:\\C.INI\r\n"
+                             "i c:\\~qxu0002.tmp|c:\\c.ini\r\nI C:\\~QXU0003.TMP|C:\\D.INI\r\nI C:\\~QXU0004.TMP|C:\\E.I";
+    static std::string open;
+    open.clear();
+    EachOpenAction(note, ACTION_INI_COPY, ACTION_INI_COPY_GONE, [](std::string_view key) {
+        open.append(key.data(), key.size());
+        open += ";";
+    });
+    // A name used again for another file after its first copy went; a last line cut short is none.
+    EXPECT_EQ(open, "C:\\~QXU0001.TMP|C:\\B.INI;C:\\~QXU0003.TMP|C:\\D.INI;");
+}
