@@ -65,3 +65,34 @@ void EachOpenAction(std::string_view note, char kind, char closedBy, void (*each
         if (!HoldsAction(std::string_view(lines.data() + at, lines.size() - at), closedBy, key)) each(key);
     }
 }
+
+uint32_t LogDigest(uint32_t digest, const char *bytes, size_t count) {
+    for (size_t i = 0; i < count; i++) digest = (digest ^ static_cast<unsigned char>(bytes[i])) * 16777619u;
+    return digest;
+}
+
+// The number at the start of text in the base, and text moved past it; false when there is none,
+// it overflows, or a character other than a blank follows it.
+static bool TakeNumber(std::string_view &text, uint32_t base, uint32_t &value) {
+    size_t at = 0;
+    uint64_t number = 0;
+    for (; at < text.size() && text[at] != ' '; at++) {
+        char c = text[at];
+        uint32_t digit = c >= '0' && c <= '9' ? static_cast<uint32_t>(c - '0')
+                         : base == 16 && c >= 'a' && c <= 'f' ? static_cast<uint32_t>(c - 'a' + 10)
+                                                             : base;
+        if (digit >= base) return false;
+        number = number * base + digit;
+        if (number > 0xffffffffu) return false;
+    }
+    if (at == 0) return false;
+    value = static_cast<uint32_t>(number);
+    text = std::string_view(text.data() + at, text.size() - at);
+    return true;
+}
+
+bool ParseContentStamp(std::string_view stamp, uint32_t &size, uint32_t &digest) {
+    if (!TakeNumber(stamp, 10, size) || stamp.empty() || stamp[0] != ' ') return false;
+    stamp = std::string_view(stamp.data() + 1, stamp.size() - 1);
+    return TakeNumber(stamp, 16, digest) && stamp.empty();
+}

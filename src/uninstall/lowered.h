@@ -18,6 +18,17 @@
 // NoteStampOf - the note's first line, without its line break: the stamp of the log it belongs to.
 std::string_view NoteStampOf(std::string_view note);
 
+// The stamp of a log: its size and a digest of its bytes, "<size> <digest in hex>". A note stays
+// the log's while the log begins with the bytes it was stamped for: a section appended since (an
+// installation run again) keeps it, a cut or a log written anew makes it stale. (A note stamped
+// with the log's size and last-write time, three numbers, belongs to that log only as it stood.)
+// LogDigest - the digest of bytes, continuing from digest (kLogDigestStart for the first bytes).
+constexpr uint32_t kLogDigestStart = 2166136261u;
+uint32_t LogDigest(uint32_t digest, const char *bytes, size_t count);
+
+// ParseContentStamp - the size and digest of a stamp of that form; false for any other text.
+bool ParseContentStamp(std::string_view stamp, uint32_t &size, uint32_t &digest);
+
 // NotedOutcome - the outcome a note gives for path (compared without regard to letter case), or 0
 // when the note does not name it.
 int32_t NotedOutcome(std::string_view note, std::string_view path);

@@ -17,14 +17,16 @@ constexpr DWORD kLargestNote = 16u << 20;  // far more counters than any product
 struct LoweredState {
     char notePath[PATH_SIZE];
     bool usable;       // the note's path fits and it could be opened
-    char stamp[48];    // the log's size and last-write time as this run found them
+    char logPath[PATH_SIZE];
+    char stamp[48];    // the log's content stamp as this run found it
+    bool exact;        // the note read was stamped for the log as it stands, not a shorter one
     char *text;        // the note as read, when it belongs to the log as it stands
     DWORD textSize;
     HANDLE file;       // the note, held from the run's start to its end: no other run works on the log
     bool begun;        // this run's lines may be appended (the stamp is the log's as it stands)
     bool cut;          // the note holds only a rollback's cut of the log: it goes at the run's end
 };
-LoweredState lowered = {{0}, false, {0}, nullptr, 0, INVALID_HANDLE_VALUE, false, false};
+LoweredState lowered = {{0}, false, {0}, {0}, false, nullptr, 0, INVALID_HANDLE_VALUE, false, false};
 
 // The whole note through the held handle, or nothing when it cannot be read whole.
 void ReadHeldNote() {
@@ -69,20 +71,50 @@ bool BeginNote() {
     return GateEmptyFile(lowered.file) && WriteAll(lowered.stamp) && WriteAll("\r\n");
 }
 
-// The log's size and last-write time as they stand, into stamp.
-void StampLog(const char *logPath) {
+// The digest of the first size bytes of the log at path; false when it is shorter or cannot be read.
+bool DigestLog(const char *path, uint32_t size, uint32_t &digest) {
+    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    digest = kLogDigestStart;
+    uint32_t left = size;
+    char chunk[8192];
+    while (left > 0) {
+        DWORD got = 0;
+        DWORD want = left < sizeof chunk ? left : static_cast<DWORD>(sizeof chunk);
+        if (!ReadFile(file, chunk, want, &got, nullptr) || got == 0) break;
+        digest = LogDigest(digest, chunk, got);
+        left -= got;
+    }
+    CloseHandle(file);
+    return left == 0;
+}
+
+// The stamp an earlier version gave a log: its size and last-write time.
+void TimeStampOf(const char *logPath, char (&stamp)[48]) {
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExA(logPath, GetFileExInfoStandard, &data)) ZeroMemory(&data, sizeof data);
-    FormatText(lowered.stamp, sizeof lowered.stamp, "%lu %lu %lu", static_cast<unsigned long>(data.nFileSizeLow),
+    FormatText(stamp, sizeof stamp, "%lu %lu %lu", static_cast<unsigned long>(data.nFileSizeLow),
                static_cast<unsigned long>(data.ftLastWriteTime.dwHighDateTime),
                static_cast<unsigned long>(data.ftLastWriteTime.dwLowDateTime));
+}
+
+// The log's content stamp as it stands, into stamp (a log that cannot be read is stamped as empty).
+void StampLog(const char *logPath) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    uint32_t size = GetFileAttributesExA(logPath, GetFileExInfoStandard, &data) ? data.nFileSizeLow : 0;
+    uint32_t digest = kLogDigestStart;
+    if (!DigestLog(logPath, size, digest)) size = 0, digest = kLogDigestStart;
+    FormatText(lowered.stamp, sizeof lowered.stamp, "%lu %x", static_cast<unsigned long>(size),
+               static_cast<unsigned>(digest));
 }
 
 // The log's stamp and the note's path for logPath; false when the path does not fit.
 bool NameNote(const char *logPath) {
     CloseLoweredCounters();
     StampLog(logPath);
-    return CopyText(lowered.notePath, logPath) && AppendText(lowered.notePath, kNoteSuffix);
+    return CopyText(lowered.logPath, logPath) && CopyText(lowered.notePath, logPath) &&
+           AppendText(lowered.notePath, kNoteSuffix);
 }
 
 // Appends a whole line to the held note, begun first when this run has not written to it yet, and
@@ -97,10 +129,23 @@ bool NoteLine(const char *line) {
     return WriteAll(line) && FlushFileBuffers(lowered.file);
 }
 
+// Whether a note's stamp is that of the log as it now begins: stamped for the log as it stands
+// (exact), or for the bytes it still begins with (a section appended since).
+bool StampFits(std::string_view noted, bool &exact) {
+    exact = noted == lowered.stamp;
+    if (exact) return true;
+    uint32_t size = 0, digest = 0, found = 0;
+    if (ParseContentStamp(noted, size, digest)) return DigestLog(lowered.logPath, size, found) && found == digest;
+    char old[48];
+    TimeStampOf(lowered.logPath, old);
+    exact = noted == old;
+    return exact;
+}
+
 // Keeps the note's text only when it belongs to the log as it stands.
 void DropStaleText() {
-    if (lowered.text && NoteStampOf({lowered.text, lowered.textSize}) != lowered.stamp) {
-        free(lowered.text);  // begun for the log as it was before it grew or was cut
+    if (lowered.text && !StampFits(NoteStampOf({lowered.text, lowered.textSize}), lowered.exact)) {
+        free(lowered.text);  // begun for another log, or for this one before it was cut
         lowered.text = nullptr;
         lowered.textSize = 0;
     }
@@ -167,7 +212,9 @@ void NoteLogCut(const char *logPath) {
 }
 
 bool CutByRollbackBefore(bool rollback) {
+    // Only for the cut log as it stands: one that has grown since holds an installation to roll back.
     if (!DoneBefore(ACTION_CUT, "rollback")) return false;
+    if (!lowered.exact) return false;
     if (rollback) return true;
     free(lowered.text);
     lowered.text = nullptr;

@@ -722,3 +722,25 @@ TEST(UninstallDriver, IniRewriteStoppedHalfWayIsMendedFromItsCopy) {
     EXPECT_FALSE(Exists(copy));
     EXPECT_FALSE(Exists(log));
 }
+
+// A section appended to the log between a stopped run and the next (the installation run again)
+// leaves the note the log's: the counters the first run lowered are not lowered a second time.
+TEST(UninstallDriver, CountersStayLoweredWhenTheLogGrows) {
+    CountedProduct product;
+    ASSERT_TRUE(product.Install());
+    product.Run(true);
+    ASSERT_EQ(product.shared.Count(), 2u);
+    ASSERT_TRUE(Exists(product.Note()));
+    HANDLE log = CreateFileA(product.Log().c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(log, INVALID_HANDLE_VALUE);
+    const char section[] = "***  two\r\nTitle: T\r\n";
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(log, section, sizeof section - 1, &written, nullptr));
+    CloseHandle(log);
+
+    product.Run(false);
+    EXPECT_EQ(product.shared.Count(), 2u) << "lowered a second time";
+    EXPECT_EQ(Read(product.folder.Path("SHARED.DLL")), "s") << "a file other programs use was removed";
+    EXPECT_FALSE(Exists(product.Log()));
+    EXPECT_FALSE(Exists(product.Note()));
+}

@@ -71,3 +71,34 @@ TEST(LoweredNote, OpenActions) {
     // A name used again for another file after its first copy went; a last line cut short is none.
     EXPECT_EQ(open, "C:\\~QXU0001.TMP|C:\\B.INI;C:\\~QXU0003.TMP|C:\\D.INI;");
 }
+
+TEST(LoweredNote, ContentStamp) {
+    // The digest runs on across pieces as over the whole.
+    const std::string log = "***  one\r\nTitle: T\r\n";
+    uint32_t whole = LogDigest(kLogDigestStart, log.data(), log.size());
+    EXPECT_EQ(LogDigest(LogDigest(kLogDigestStart, log.data(), 5), log.data() + 5, log.size() - 5), whole);
+    EXPECT_NE(LogDigest(kLogDigestStart, "***  one\r\nTitle: U\r\n", log.size()), whole);
+    const struct Case {
+        const char *stamp;
+        bool parsed;
+        uint32_t size, digest;
+    } cases[] = {
+        {"20 811c9dc5", true, 20, 0x811c9dc5u},
+        {"0 0", true, 0, 0},
+        {"4294967295 ffffffff", true, 4294967295u, 0xffffffffu},
+        {"4294967296 0", false, 0, 0},     // larger than any size noted
+        {"120 7 9", false, 0, 0},          // size and last-write time: an earlier version's stamp
+        {"20 811C9DC5", false, 0, 0},      // digests are written in small letters
+        {"20  811c9dc5", false, 0, 0},
+        {"20 811c9dc5 ", false, 0, 0},
+        {"20", false, 0, 0},
+        {"", false, 0, 0},
+    };
+    for (const Case &c : cases) {
+        uint32_t size = 0, digest = 0;
+        EXPECT_EQ(ParseContentStamp(c.stamp, size, digest), c.parsed) << c.stamp;
+        if (!c.parsed) continue;
+        EXPECT_EQ(size, c.size) << c.stamp;
+        EXPECT_EQ(digest, c.digest) << c.stamp;
+    }
+}
