@@ -437,6 +437,41 @@ TEST(Relaunch, UninstallerListedInItsLogRemovesItself) {
     }
 }
 
+// A run that ends incomplete (here the note beside its log cannot be written, so the program the
+// log asks to run is not started) keeps the uninstaller its log lists, and the log, for the run
+// that finishes the job: no copy is started to remove it.
+TEST(Relaunch, IncompleteRunKeepsTheProgram) {
+    PendingOperationsGuard pending;
+    Sandbox box;
+    ASSERT_TRUE(box.MakeDir("TEMP"));
+    ProductInstall install(box.Path("APP\\INSTALL.LOG"), "Korvel Self Installation");
+    ASSERT_TRUE(install.MakeDir(box.Path("APP")));
+    std::string exe = box.AddProgram("APP\\KUNINST.EXE");
+    ASSERT_FALSE(exe.empty());
+    install.Line("File Copy: " + exe);
+    ASSERT_TRUE(install.CopyFile(box.Path("APP\\README.TXT"), "read me"));
+    install.Execute(box.Path("APP\\CLEANUP.EXE"), "");
+    ASSERT_TRUE(install.Save());
+    const std::string note = install.LogPath() + ".~kc";
+    ASSERT_TRUE(CreateDirectoryA(note.c_str(), nullptr)) << "a note that cannot be written";
+
+    Process program;
+    program.SetEnv("TMP", box.Path("TEMP"));
+    program.SetEnv("TEMP", box.Path("TEMP"));
+    ASSERT_TRUE(program.Start(exe, "/S " + install.LogPath(), box.Dir()));
+    ChildrenAfterParent children(program, "QXR1A2B.EXE");
+    ASSERT_TRUE(children.Associated()) << "the job reports no new process, error " << GetLastError();
+    ASSERT_TRUE(children.HoldUntilParentEnds(kWaitMs)) << "the silent uninstall does not end";
+    EXPECT_EQ(children.Held(), 0) << "a copy was started to remove the program";
+    DWORD code = 99;
+    ASSERT_TRUE(program.WaitExit(0, &code));
+    EXPECT_EQ(code, 3u) << "incomplete";
+    EXPECT_TRUE(PathExists(exe));
+    EXPECT_TRUE(PathExists(install.LogPath()));
+    EXPECT_FALSE(PathExists(box.Path("APP\\README.TXT")));
+    RemoveDirectoryA(note.c_str());
+}
+
 // Cancel at the restart prompt: nothing restarts and no restart program is written; the original
 // library waits for the restart the user makes later.
 TEST(RestartPrompt, CancelLeavesTheReplacementForALaterRestart) {
