@@ -215,6 +215,7 @@ struct Case {
     int percentLeft;  // the kill comes once no more than this share of the stage's items is left to go
     int kills = 1;    // runs killed one after the other, each once this share of what the one before
                       // left is left
+    bool appended = false;  // after the first kill an installation run again appends an empty section
 };
 
 class Interrupted : public ::testing::TestWithParam<Case> {};
@@ -264,6 +265,11 @@ TEST_P(Interrupted, RunAgainEndsAsAnUninterruptedRun) {
         leftAtKill = product.ToGo(c.stage);
         EXPECT_GT(leftAtKill, 0) << "run " << kill + 1 << " ended before the kill";
         EXPECT_LT(leftAtKill, leftBefore) << "run " << kill + 1 << " killed before any went";
+        if (c.appended && kill == 0) {
+            const std::string log = ReadTextFile(logPath);
+            const std::string sectionLine = log.substr(0, log.find("\r\n") + 2);  // the installation's own
+            ASSERT_TRUE(WriteTextFile(logPath, log + sectionLine + "Title: Korvel Interrupted Test Installation\r\n"));
+        }
     }
 
     ASSERT_TRUE(RunToEnd(box, command)) << "the run started again";
@@ -282,7 +288,9 @@ INSTANTIATE_TEST_SUITE_P(KilledAndRunAgain, Interrupted,
                                            Case{"RollbackLate", ROLLBACK, FILES, 10},
                                            Case{"RollbackAfterTheFolders", ROLLBACK, VALUES, 50},
                                            Case{"UninstallTwiceAfterTheFolders", UNINSTALL, VALUES, 60, 2},
-                                           Case{"RollbackTwiceLate", ROLLBACK, FILES, 40, 2}),
+                                           Case{"RollbackTwiceLate", ROLLBACK, FILES, 40, 2},
+                                           Case{"UninstallThreeTimes", UNINSTALL, FILES, 70, 3},
+                                           Case{"UninstallLogGrowsBetween", UNINSTALL, FILES, 50, 2, true}),
                          [](const ::testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
 
 // A second copy started on the same log while the first runs changes nothing and says so with its
