@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -13,6 +14,7 @@
 #include "driver.h"
 #include "machine.h"
 #include "product.h"
+#include "test_service.h"
 
 using namespace e2e;
 
@@ -372,4 +374,70 @@ TEST(Preview, UninstallRunAgainLowersNoCounterTwice) {
     EXPECT_EQ(ReadTextFile(shared), "shared");
     EXPECT_FALSE(PathExists(product.install.LogPath()));
     EXPECT_FALSE(PathExists(product.install.LogPath() + ".~kc")) << "the note outlived its log";
+}
+
+// Records a hostile log holds besides the product's own: the preview and the silent uninstall
+// decide each through the same gate. Each such place is said to be kept, and stays.
+TEST(Preview, PreviewAndRunKeepTheSamePlaces) {
+    constexpr char kOtherClass[] = "CLSID\\{4B4F5256-454C-4755-4152-440000000002}";
+    Sandbox box;
+    ASSERT_TRUE(box.MakeDir("APP"));
+    const std::string windows = WindowsDirectory();  // ends with a backslash
+    const std::string otherIni = windows + "KUPARITY.INI";
+    const std::string otherProgram = windows + "KUPARPRG.EXE";
+    ASSERT_TRUE(WriteTextFile(otherIni, "[Other]\r\nKeep=another vendor's\r\n"));
+    ASSERT_TRUE(WriteTextFile(otherProgram, "MZ another vendor's program"));
+    ASSERT_TRUE(SetRegText(HKEY_CLASSES_ROOT, kOtherClass, "Other", "another vendor's"));
+    services::TestService service("kutest-parity-other", WindowsPath(KU_SERVICE_FIXTURE_FILE));
+    ASSERT_TRUE(services::CreateTestService("kutest-parity-other", "\"" + WindowsPath(KU_SERVICE_FIXTURE_FILE) + "\""));
+
+    ProductInstall install(box.Path("APP\\INSTALL.LOG"), "Korvel Parity Installation");
+    install.Line("Uninstall MIF: KUPARPRG.EXE");
+    ASSERT_TRUE(install.CopyFile(box.Path("APP\\GIZMO.EXE"), "program"));
+    install.Line("INI New: ");
+    install.Line("INI File: " + otherIni);
+    install.Service("kutest-parity-other");
+    for (auto [root, key] : std::initializer_list<std::pair<int, const char *>>{
+             {2, "Software\\Classes\\CLSID"}, {0, "Wow6432Node\\CLSID"}}) {
+        install.Line(std::string("RegDB Tree: ") + key);
+        install.Line("RegDB Root: " + std::to_string(root));
+    }
+    ASSERT_TRUE(install.Save());
+
+    // A shared registry tree is left out of the log as it is read: the preview does not name it.
+    const std::string notNamed = "(not named)";
+    struct Row {
+        std::string item;  // as the preview names it
+        std::string action;
+        std::function<bool()> stays;
+    } rows[] = {
+        {otherIni, "keep", [&] { return ReadTextFile(otherIni) == "[Other]\r\nKeep=another vendor's\r\n"; }},
+        {otherProgram, "keep", [&] { return ReadTextFile(otherProgram) == "MZ another vendor's program"; }},
+        {"kutest-parity-other", "keep", [&] { return service.Exists(); }},
+        {"HKEY_LOCAL_MACHINE\\Software\\Classes\\CLSID", notNamed,
+         [&] { return RegText(HKEY_CLASSES_ROOT, kOtherClass, "Other") == "another vendor's"; }},
+        {"HKEY_CLASSES_ROOT\\Wow6432Node\\CLSID", notNamed,
+         [&] { return RegText(HKEY_CLASSES_ROOT, kOtherClass, "Other") == "another vendor's"; }},
+    };
+    DWORD code = 1;
+    const std::string text = RunKuninstLog("preview --automatic \"" + install.LogPath() + "\"", &code);
+    ASSERT_EQ(code, 0u) << text;
+    SCOPED_TRACE(text);
+    std::vector<Said> said = ParsePreview(text);
+    auto actionFor = [&](const std::string &item) {
+        for (const Said &s : said)
+            if (s.item.size() == item.size() && CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, s.item.c_str(), -1,
+                                                               item.c_str(), -1) == CSTR_EQUAL)
+                return s.action;
+        return notNamed;
+    };
+    for (const Row &row : rows) EXPECT_EQ(actionFor(row.item), row.action) << row.item;
+    EXPECT_EQ(actionFor(box.Path("APP\\GIZMO.EXE")), "remove file");
+
+    RunSilent(box, "/S " + install.LogPath());
+    for (const Row &row : rows) EXPECT_TRUE(row.stays()) << row.item << " did not stay as the preview said";
+    EXPECT_EQ(GetFileAttributesA(box.Path("APP\\GIZMO.EXE").c_str()), INVALID_FILE_ATTRIBUTES);
+    DeleteFileA(otherIni.c_str());
+    DeleteFileA(otherProgram.c_str());
+    RemoveRegTree(HKEY_CLASSES_ROOT, kOtherClass);
 }
