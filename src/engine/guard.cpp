@@ -36,20 +36,12 @@ Guard GuardOfFolder(std::string_view directory) {
     return IsSharedPlaceIn(wanted, SharedPlaces()) ? GUARD_SHARED : GUARD_NONE;
 }
 
-// Whether the name part of a pattern matches every entry as "*.*" does: "*.*" at its end, or
-// nothing but stars.
-static bool MatchesEverything(const char *pattern) {
-    size_t length = strlen(pattern);
-    if (length >= 3 && strcmp(pattern + length - 3, "*.*") == 0) return true;
-    const char *name = FileNamePart(pattern);
-    return name[0] && strspn(name, "*") == strlen(name);
-}
-
 Guard GuardOfPattern(const char *pattern) {
     if (!strchr(pattern, '\\')) return GUARD_ROOT;  // no folder part: the current drive's root
-    if (!MatchesEverything(pattern)) return GUARD_NONE;
     size_t directoryLength = static_cast<size_t>(FileNamePart(pattern) - pattern - 1);
     if (directoryLength < 4) return GUARD_ROOT;
+    // Any pattern over a shared place: the files it matches there are every program's, not only
+    // the installation's ("*.dll" in the system folder, "*.doc" in the Documents).
     return GuardOfFolder(std::string_view(pattern, directoryLength));
 }
 

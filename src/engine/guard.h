@@ -24,9 +24,9 @@ enum Guard : int {
 // written with a wildcard. A folder whose comparable form cannot be made counts as shared.
 Guard GuardOfFolder(std::string_view directory);
 
-// GuardOfPattern - whether a wildcard pattern may be used for removal: a pattern for every entry
-// ("*.*", "*") over a guarded folder, and a pattern without a folder part (the current drive's
-// root), are refused.
+// GuardOfPattern - whether a wildcard pattern may be used for removal: any pattern over a guarded
+// folder ("*.*", "*.dll" in the system folder), and a pattern without a folder part (the current
+// drive's root), are refused.
 Guard GuardOfPattern(const char *pattern);
 
 // GuardOfFile - whether a single file may be removed: not one whose name is a device's.

@@ -196,7 +196,9 @@ TEST_F(FilesWin, StarDotStarSparesShortAndSystemFolders) {
     Make({"cwd.tmp"});
     std::string lowerWindows = windows;
     CharLowerA(lowerWindows.data());
-    const std::string refused[] = {windows + "\\*.*", lowerWindows + "\\*.*", systemStandIn + "\\*.*", "*.*", "*.tmp"};
+    // Any pattern over them, not only one that matches every file: what it matches is every program's.
+    const std::string refused[] = {windows + "\\*.*", lowerWindows + "\\*.*", systemStandIn + "\\*.*", "*.*", "*.tmp",
+                                   windows + "\\*.tmp", systemStandIn + "\\sentinel.*"};
     SetCurrentDirectoryA(kRoot.c_str());  // a pattern without a folder is not taken from here
     for (const std::string &pattern : refused)
         EXPECT_EQ(RemoveOrRestoreFile(pattern.c_str(), "", false), 0) << pattern;
