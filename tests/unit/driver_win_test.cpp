@@ -285,6 +285,28 @@ TEST(UninstallDriver, CancelledRunStillRestoresEditedFilesAndKeepsTheLog) {
     EXPECT_EQ(progressState.done, 0);
 }
 
+namespace {
+
+// What the self-registration fixtures recorded of their calls.
+std::string SelfRegCallsRecorded() {
+    HKEY key;
+    char calls[4096] = "";
+    DWORD size = sizeof calls - 1;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\kutest-selfreg", 0, KEY_READ, &key) == ERROR_SUCCESS) {
+        RegQueryValueExA(key, "Calls", nullptr, nullptr, reinterpret_cast<BYTE *>(calls), &size);
+        RegCloseKey(key);
+    }
+    return calls;
+}
+
+size_t Occurrences(const std::string &text, const std::string &part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) count++;
+    return count;
+}
+
+}  // namespace
+
 // A program whose path keeps a blank (here in a command line too long for short names) is started
 // by its whole path: CreateProcessA would otherwise start the "My.exe" planted before the blank.
 TEST(UninstallDriver, ProgramPathWithABlankIsQuoted) {
@@ -310,14 +332,8 @@ TEST(UninstallDriver, ProgramPathWithABlankIsQuoted) {
         item->index = 1;
         PerformUninstall(folder.Path("INSTALL.LOG").c_str());
     }
-    HKEY key;
-    char calls[2048] = "";
-    DWORD size = sizeof calls - 1;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\kutest-selfreg", 0, KEY_READ, &key) == ERROR_SUCCESS) {
-        RegQueryValueExA(key, "Calls", nullptr, nullptr, reinterpret_cast<BYTE *>(calls), &size);
-        RegCloseKey(key);
-    }
-    EXPECT_EQ(std::string(calls).find("server unregister cmd=\"" + program + "\" "), 0u) << calls;
+    const std::string calls = SelfRegCallsRecorded();
+    EXPECT_EQ(calls.find("server unregister cmd=\"" + program + "\" "), 0u) << calls;
     RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\kutest-selfreg");
     sandbox::RemoveTree(root);
 }
@@ -560,26 +576,6 @@ TEST(UninstallDriver, EngineUseCountIsLoweredOncePerLog) {
     if (subkeys == 0 && values == 0) RegDeleteKeyA(HKEY_LOCAL_MACHINE, "Software\\Borland");
 }
 
-namespace {
-
-std::string SelfRegCallsRecorded() {
-    HKEY key;
-    char calls[4096] = "";
-    DWORD size = sizeof calls - 1;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\kutest-selfreg", 0, KEY_READ, &key) == ERROR_SUCCESS) {
-        RegQueryValueExA(key, "Calls", nullptr, nullptr, reinterpret_cast<BYTE *>(calls), &size);
-        RegCloseKey(key);
-    }
-    return calls;
-}
-
-size_t Occurrences(const std::string &text, const std::string &part) {
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) count++;
-    return count;
-}
-
-}  // namespace
 
 // A program the log asks to run is run once per log: a custom run keeps the log, and the run after
 // it on the same log does not start the program again; the same command at another place in the

@@ -189,11 +189,12 @@ TEST(Uninstall, CustomRemovesOnlyTheChosenItems) {
     ASSERT_TRUE(run.Exits());
 
     // The chosen file, created value (with its emptied key) and INI entry; nothing else, the log
-    // included: custom keeps it for a later run.
+    // included: custom keeps it for a later run, with the note beside it that the log's program ran.
     EXPECT_TRUE(machine.OnlyChanged({
         Gone(FileAt(product.At("APP\\APP.EXE"))),
         GoneTree(RegKeyAt(HKEY_CURRENT_USER, product.regKey + "\\App")),
         ChangedTo(IniEntryAt(product.At("SHARED.INI"), "Shared", "Owner"), "Nobody"),
+        New(FileAt(product.install.LogPath() + ".~kc")),
     }));
 }
 
@@ -371,6 +372,7 @@ TEST(Uninstall, CancelDuringServicesStopsTheRemoval) {
     ASSERT_TRUE(run.ExitsWith(EXIT_CANCELLED));
 
     EXPECT_NE(ReadTextFile(product.Ran()), "") << "the program ran before the services";
-    // The product exactly as installed, the log included: a cancelled run keeps it.
-    EXPECT_TRUE(machine.OnlyChanged({New(FileAt(product.Ran()))}));
+    // The product exactly as installed, the log included: a cancelled run keeps it, with the note
+    // beside it that the log's program ran.
+    EXPECT_TRUE(machine.OnlyChanged({New(FileAt(product.Ran())), New(FileAt(product.install.LogPath() + ".~kc"))}));
 }
