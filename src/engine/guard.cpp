@@ -18,10 +18,16 @@ static bool ComparableForm(std::string_view directory, char (&form)[TEXT_SIZE]) 
     return n != 0 && n < sizeof full && ComparablePlace(full, form);
 }
 
-// Whether the folder's comparable form is that of folder (a terminated text, possibly empty).
-static bool IsSameFolder(const char *wanted, const char *folder) {
+// Whether the folder wanted (a comparable form, whose identity is wantedIdentity when known) is
+// folder (a terminated text, possibly empty): by its text, or by what both are.
+static bool IsSameFolder(const char *wanted, const FolderIdentity *wantedIdentity, const char *folder) {
     char form[TEXT_SIZE];
-    return folder && folder[0] && ComparableForm(folder, form) && EqualsNoCase(wanted, form);
+    if (!folder || !folder[0] || !ComparableForm(folder, form)) return false;
+    if (EqualsNoCase(wanted, form)) return true;
+    FolderIdentity identity;
+    return wantedIdentity && ReadFolderIdentity(form, identity) == IDENTITY_READ &&
+           identity.volume == wantedIdentity->volume && identity.indexHigh == wantedIdentity->indexHigh &&
+           identity.indexLow == wantedIdentity->indexLow;
 }
 
 Guard GuardOfFolder(std::string_view directory) {
@@ -29,11 +35,18 @@ Guard GuardOfFolder(std::string_view directory) {
     char wanted[TEXT_SIZE];
     if (!ComparableForm(directory, wanted)) return GUARD_SHARED;
     if (IsRootPlace(wanted)) return GUARD_ROOT;
+    // What the folder is, for the folders compared one by one below (the shared places' identities
+    // are compared by IsSharedByIdentity): a folder that is there but cannot be read is doubtful.
+    FolderIdentity identity;
+    IdentityRead read = ReadFolderIdentity(wanted, identity);
+    if (read == IDENTITY_DOUBTFUL) return GUARD_SHARED;
+    const FolderIdentity *known = read == IDENTITY_READ ? &identity : nullptr;
     char folder[MAX_PATH];
-    if (WindowsDirectoryPath(folder, sizeof folder) && IsSameFolder(wanted, folder)) return GUARD_SHARED;
-    if (SystemDirectoryPath(folder, sizeof folder) && IsSameFolder(wanted, folder)) return GUARD_SHARED;
-    if (IsSameFolder(wanted, readerResults.systemDirectory)) return GUARD_SHARED;
-    return IsSharedPlaceIn(wanted, SharedPlaces()) ? GUARD_SHARED : GUARD_NONE;
+    if (WindowsDirectoryPath(folder, sizeof folder) && IsSameFolder(wanted, known, folder)) return GUARD_SHARED;
+    if (SystemDirectoryPath(folder, sizeof folder) && IsSameFolder(wanted, known, folder)) return GUARD_SHARED;
+    if (IsSameFolder(wanted, known, readerResults.systemDirectory)) return GUARD_SHARED;
+    if (IsSharedPlaceIn(wanted, SharedPlaces())) return GUARD_SHARED;
+    return known && IsSharedByIdentity(wanted, *known) ? GUARD_SHARED : GUARD_NONE;
 }
 
 // Whether the name part of a pattern matches every entry as "*.*" does: "*.*" at its end, or

@@ -70,6 +70,7 @@ TEST(Places, DeviceNamespaceAndDeviceNames) {
 TEST(Places, SharedPlacesTheirAncestorsAndProfileFolders) {
     static SharedPlaceList list;
     list.count = 0;
+    list.overflowed = false;
     for (const char *place : {"C:\\Program Files", "C:\\Program Files\\Common Files",
                               "C:\\Documents and Settings\\bob\\Start Menu\\Programs", "\\\\srv\\share\\Public"})
         ASSERT_TRUE(AddSharedPlace(list, place, false)) << place;
@@ -100,8 +101,20 @@ TEST(Places, SharedPlacesTheirAncestorsAndProfileFolders) {
         {"D:\\Program Files", false},
     };
     for (const Case &c : cases) EXPECT_EQ(IsSharedPlaceIn(c.form, list), c.shared) << c.form;
-    while (list.count < SHARED_PLACE_CAPACITY) AddSharedPlace(list, "C:\\x", false);
+    // A place named twice (by the shell and by the registry) takes one entry.
+    int32_t count = list.count;
+    EXPECT_TRUE(AddSharedPlace(list, "c:\\program files", false));
+    EXPECT_TRUE(AddSharedPlace(list, "C:\\PROGRAM FILES", true));
+    EXPECT_EQ(list.count, count);
+    EXPECT_TRUE(IsSharedPlaceIn("C:\\Program Files\\Gizmo", list)) << "the second naming's children count";
+    list.places[0].withChildren = false;
+    // A full list refuses the next place and then every folder, as any of them could be the one left out.
+    for (int32_t n = 0; list.count < SHARED_PLACE_CAPACITY; n++)
+        ASSERT_TRUE(AddSharedPlace(list, ("C:\\x" + std::to_string(n)).c_str(), false));
+    EXPECT_FALSE(IsSharedPlaceIn("C:\\Documents and Settings\\alice\\Gizmo", list));
     EXPECT_FALSE(AddSharedPlace(list, "C:\\y", false)) << "the list never grows beyond its capacity";
+    EXPECT_EQ(list.count, SHARED_PLACE_CAPACITY);
+    EXPECT_TRUE(IsSharedPlaceIn("C:\\Documents and Settings\\alice\\Gizmo", list)) << "a full list refuses every folder";
 }
 
 TEST(Places, SharedRegistryKeys) {
