@@ -166,7 +166,7 @@ bool ParentPlace(const char *form, char (&parent)[TEXT_SIZE]) {
     return CopyText(parent, Slice(folder, 0, slash));
 }
 
-static bool SameIdentity(const FolderIdentity &a, const FolderIdentity &b) {
+bool SameIdentity(const FolderIdentity &a, const FolderIdentity &b) {
     return a.volume == b.volume && a.indexHigh == b.indexHigh && a.indexLow == b.indexLow;
 }
 
@@ -182,6 +182,20 @@ bool AddSharedIdentity(SharedIdentityList &list, const FolderIdentity &identity,
     }
     list.items[list.count++] = SharedIdentity{identity, withChildren};
     return true;
+}
+
+static bool SameIndex(const FolderIdentity &a, const FolderIdentity &b) {
+    return a.indexHigh == b.indexHigh && a.indexLow == b.indexLow;
+}
+
+bool MayBeSharedIdentityIn(const FolderIdentity &folder, const FolderIdentity *parent, const SharedIdentityList &list) {
+    if (list.overflowed) return true;
+    for (int32_t i = 0; i < list.count; i++) {
+        const SharedIdentity &shared = list.items[i];
+        if (SameIndex(shared.identity, folder)) return true;
+        if (shared.withChildren && parent && SameIndex(shared.identity, *parent)) return true;
+    }
+    return false;
 }
 
 bool IsSharedIdentityIn(const FolderIdentity &folder, const FolderIdentity *parent, const SharedIdentityList &list) {

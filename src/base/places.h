@@ -58,6 +58,9 @@ struct FolderIdentity {
     uint32_t indexLow;
 };
 
+// SameIdentity - whether a and b are the identity of one folder.
+bool SameIdentity(const FolderIdentity &a, const FolderIdentity &b);
+
 // The identities of the shared places and of each of their ancestors; withChildren: the profiles
 // root, whose every folder is shared.
 struct SharedIdentity {
@@ -80,6 +83,11 @@ bool AddSharedIdentity(SharedIdentityList &list, const FolderIdentity &identity,
 // the list's, or its parent's is that of a place listed with its children; any folder when the
 // list overflowed.
 bool IsSharedIdentityIn(const FolderIdentity &folder, const FolderIdentity *parent, const SharedIdentityList &list);
+
+// MayBeSharedIdentityIn - IsSharedIdentityIn by the file indexes alone (the volumes left out): false
+// when no identity of the list could be the folder's or, with its children, its parent's. The
+// volume's serial number is asked only when this is true: under Wine it costs more than the open.
+bool MayBeSharedIdentityIn(const FolderIdentity &folder, const FolderIdentity *parent, const SharedIdentityList &list);
 
 // IsDeviceFileName - whether the last component of path names a device (CON, PRN, AUX, NUL,
 // COM1-COM9, LPT1-LPT9, CLOCK$, CONIN$, CONOUT$, with any extension): the system opens the device,
@@ -121,7 +129,8 @@ enum IdentityRead : int {
 };
 
 // ReadFolderIdentity - what the folder (or file) path names is: opened without any access to its
-// contents and shared with everyone, through every link, junction and drive letter on the way.
+// contents and shared with everyone, through every link, junction and drive letter on the way;
+// its file index and its volume's serial number (0 for a volume that gives none).
 IdentityRead ReadFolderIdentity(const char *path, FolderIdentity &identity);
 
 // ComparablePlace - a folder in the form in which places are compared: resolved (ResolvePathText),
@@ -130,10 +139,15 @@ IdentityRead ReadFolderIdentity(const char *path, FolderIdentity &identity);
 // False when it cannot be made.
 bool ComparablePlace(std::string_view path, char (&form)[TEXT_SIZE]);
 
-// IsSharedByIdentity - whether the folder of the comparable form form, whose identity was read
-// into identity, is by what it is a shared place, an ancestor of one or a folder directly in the
-// profiles root (SharedIdentities), whatever names it; true as well when its parent cannot be read.
-bool IsSharedByIdentity(const char *form, const FolderIdentity &identity);
+// IsSharedByIdentity - whether the folder of the comparable form form is by what it is a shared
+// place, an ancestor of one or a folder directly in the profiles root (SharedIdentities), whatever
+// names it; true as well when it is there but what it (or its parent) is cannot be read. False when
+// nothing is there: then only its text can be compared.
+bool IsSharedByIdentity(const char *form);
+
+// IsSameFolderByIdentity - whether the comparable forms a and b name one folder, by what each is;
+// false when either cannot be read.
+bool IsSameFolderByIdentity(const char *a, const char *b);
 
 // IsSharedFolder - whether the folder path (absolute, any spelling, a trailing backslash or not)
 // is a root or a place all programs share (SharedPlaces), or an ancestor of one, by its text or by

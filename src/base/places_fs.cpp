@@ -179,9 +179,107 @@ bool IsNothingThere(DWORD error) {
     return false;
 }
 
+// The system's queries of an open file's index and of its volume's serial number, from ntdll where
+// there is one (not on the host): GetFileInformationByHandle asks both at once, and under Wine the
+// volume's serial number costs five times the open (a round trip to its mount manager), so it is
+// asked only for a folder whose index is that of a shared place.
+typedef LONG(WINAPI *FileQueryCall)(HANDLE file, void *status, void *information, DWORD length, int kind);
+enum : int { FILE_INTERNAL_INFORMATION = 6, FILE_FS_VOLUME_INFORMATION = 1 };
+constexpr LONG kStatusBufferOverflow = static_cast<LONG>(0x80000005u);  // the fixed part is filled
+struct IoStatus {
+    void *status;  // the status, or a pointer, as the system writes it
+    uintptr_t information;
+};
+struct FileQueries {
+    bool looked;
+    FileQueryCall file;
+    FileQueryCall volume;
+} queries;
+
+template <typename Call> Call Entry(HMODULE module, const char *name) {
+    // Through a plain function type: the call's own type is not the generic one.
+    return reinterpret_cast<Call>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
+
+const FileQueries &Queries() {
+    if (queries.looked) return queries;
+    queries.looked = true;
+    HMODULE ntdll = LoadLibraryA("ntdll.dll");  // loaded in every process of NT: never freed
+    if (!ntdll) return queries;
+    queries.file = Entry<FileQueryCall>(ntdll, "NtQueryInformationFile");
+    queries.volume = Entry<FileQueryCall>(ntdll, "NtQueryVolumeInformationFile");
+    return queries;
+}
+
+// A file or folder opened only to ask what it is; closed at scope end.
+struct OpenedFolder {
+    HANDLE file = INVALID_HANDLE_VALUE;
+    bool volumeRead = false;  // identity.volume holds the serial number
+    FolderIdentity identity = {};
+
+    IdentityRead Open(const char *path) {
+        // The Windows 95 family opens no folder: there only the text can be compared.
+        if (runState.platform == PLATFORM_OTHER) return IDENTITY_NONE;
+        // No access to the contents and every sharing mode: a folder in use opens all the same.
+        file = CreateFileA(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return IsNothingThere(GetLastError()) ? IDENTITY_NONE : IDENTITY_DOUBTFUL;
+        return ReadIndex() ? IDENTITY_READ : IDENTITY_DOUBTFUL;
+    }
+    bool ReadIndex() {
+        const FileQueries &calls = Queries();
+        IoStatus status;
+        uint64_t index = 0;
+        if (calls.file && calls.volume) {
+            if (calls.file(file, &status, &index, sizeof index, FILE_INTERNAL_INFORMATION) != 0) return false;
+            identity.indexHigh = static_cast<uint32_t>(index >> 32);
+            identity.indexLow = static_cast<uint32_t>(index);
+            return true;
+        }
+        BY_HANDLE_FILE_INFORMATION information;
+        if (!GetFileInformationByHandle(file, &information)) return false;
+        identity = FolderIdentity{information.dwVolumeSerialNumber, information.nFileIndexHigh, information.nFileIndexLow};
+        return volumeRead = true;
+    }
+    void ReadVolume() {
+        if (volumeRead) return;
+        struct {
+            int64_t created;
+            DWORD serial;
+            DWORD labelLength;
+            BYTE supportsObjects;
+            uint16_t label[34];
+        } volume;
+        IoStatus status;
+        LONG result = Queries().volume(file, &status, &volume, sizeof volume, FILE_FS_VOLUME_INFORMATION);
+        // A longer label is not needed. A volume that gives no serial number counts as number 0, as
+        // GetFileInformationByHandle gives it (Wine does so for a drive letter its mount manager does
+        // not know): the same for every name of its files.
+        identity.volume = result == 0 || result == kStatusBufferOverflow ? volume.serial : 0;
+        volumeRead = true;
+    }
+    ~OpenedFolder() {
+        if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    }
+};
+
+// Whether an earlier place than the one at index before is form or lies in it: its ancestors were
+// all read then.
+bool IsWalked(const char *form, int32_t before) {
+    std::string_view folder(form);
+    if (!folder.empty() && folder.back() == '\\') folder.remove_suffix(1);  // a drive root's own backslash
+    for (int32_t i = 0; i < before; i++) {
+        std::string_view place(known.list.places[i].path);
+        if (StartsWithNoCase(place, folder) && (place.size() == folder.size() || place[folder.size()] == '\\'))
+            return true;
+    }
+    return false;
+}
+
 // The identities of a place and of each of its ancestors; those that cannot be read are left out
 // (a folder that is not there, or one that is there but not readable, whose text still counts).
-void AddIdentities(const SharedPlace &place) {
+void AddIdentities(int32_t at) {
+    const SharedPlace &place = known.list.places[at];
     char form[TEXT_SIZE];
     bool withChildren = place.withChildren;
     if (!CopyText(form, place.path)) return;
@@ -190,7 +288,7 @@ void AddIdentities(const SharedPlace &place) {
         if (ReadFolderIdentity(form, identity) == IDENTITY_READ) AddSharedIdentity(known.identities, identity, withChildren);
         withChildren = false;
         char parent[TEXT_SIZE];
-        if (!ParentPlace(form, parent)) return;  // the root was the last
+        if (!ParentPlace(form, parent) || IsWalked(parent, at)) return;  // the root was the last, or read already
         CopyText(form, parent);
     }
 }
@@ -209,7 +307,7 @@ const SharedPlaceList &SharedPlaces() {
     AddSystemFolders();
     known.identities.count = 0;
     known.identities.overflowed = false;
-    for (int32_t i = 0; i < known.list.count; i++) AddIdentities(known.list.places[i]);
+    for (int32_t i = 0; i < known.list.count; i++) AddIdentities(i);
     known.made = true;
     return known.list;
 }
@@ -222,27 +320,36 @@ const SharedIdentityList &SharedIdentities() {
 void ForgetSharedPlaces() { known.made = false; }
 
 IdentityRead ReadFolderIdentity(const char *path, FolderIdentity &identity) {
-    // The Windows 95 family opens no folder: there only the text can be compared.
-    if (runState.platform == PLATFORM_OTHER) return IDENTITY_NONE;
-    // No access to the contents and every sharing mode: a folder in use opens all the same.
-    HANDLE file = CreateFileA(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return IsNothingThere(GetLastError()) ? IDENTITY_NONE : IDENTITY_DOUBTFUL;
-    BY_HANDLE_FILE_INFORMATION information;
-    bool read = GetFileInformationByHandle(file, &information) != 0;
-    CloseHandle(file);
-    if (!read) return IDENTITY_DOUBTFUL;
-    identity = FolderIdentity{information.dwVolumeSerialNumber, information.nFileIndexHigh, information.nFileIndexLow};
+    OpenedFolder opened;
+    IdentityRead read = opened.Open(path);
+    if (read != IDENTITY_READ) return read;
+    opened.ReadVolume();
+    identity = opened.identity;
     return IDENTITY_READ;
 }
 
-bool IsSharedByIdentity(const char *form, const FolderIdentity &identity) {
+bool IsSharedByIdentity(const char *form) {
+    const SharedIdentityList &list = SharedIdentities();
+    OpenedFolder folder;
+    IdentityRead read = folder.Open(form);
+    if (read != IDENTITY_READ) return read == IDENTITY_DOUBTFUL;  // nothing there: its text was all to compare
     // The folder's parent, for the profiles root's rule: the folder is there, so its parent is too.
+    OpenedFolder parent;
     char parentForm[TEXT_SIZE];
-    FolderIdentity parent;
-    IdentityRead parentRead = ParentPlace(form, parentForm) ? ReadFolderIdentity(parentForm, parent) : IDENTITY_NONE;
+    IdentityRead parentRead = ParentPlace(form, parentForm) ? parent.Open(parentForm) : IDENTITY_NONE;
     if (parentRead == IDENTITY_DOUBTFUL) return true;
-    return IsSharedIdentityIn(identity, parentRead == IDENTITY_READ ? &parent : nullptr, SharedIdentities());
+    const FolderIdentity *parentIdentity = parentRead == IDENTITY_READ ? &parent.identity : nullptr;
+    if (!MayBeSharedIdentityIn(folder.identity, parentIdentity, list)) return false;
+    // An index of a shared place's: only the volumes tell it from the same index on another volume.
+    folder.ReadVolume();
+    if (parentIdentity) parent.ReadVolume();
+    return IsSharedIdentityIn(folder.identity, parentIdentity, list);
+}
+
+bool IsSameFolderByIdentity(const char *a, const char *b) {
+    FolderIdentity first, second;
+    return ReadFolderIdentity(a, first) == IDENTITY_READ && ReadFolderIdentity(b, second) == IDENTITY_READ &&
+           SameIdentity(first, second);
 }
 
 bool ComparablePlace(std::string_view path, char (&form)[TEXT_SIZE]) {
@@ -259,9 +366,5 @@ bool ComparablePlace(std::string_view path, char (&form)[TEXT_SIZE]) {
 
 bool IsSharedFolder(std::string_view path) {
     char form[TEXT_SIZE];
-    if (!ComparablePlace(path, form) || IsSharedPlaceIn(form, SharedPlaces())) return true;
-    FolderIdentity identity;
-    IdentityRead read = ReadFolderIdentity(form, identity);
-    if (read != IDENTITY_READ) return read == IDENTITY_DOUBTFUL;  // nothing there: its text was all to compare
-    return IsSharedByIdentity(form, identity);
+    return !ComparablePlace(path, form) || IsSharedPlaceIn(form, SharedPlaces()) || IsSharedByIdentity(form);
 }

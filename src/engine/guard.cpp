@@ -18,16 +18,22 @@ static bool ComparableForm(std::string_view directory, char (&form)[TEXT_SIZE]) 
     return n != 0 && n < sizeof full && ComparablePlace(full, form);
 }
 
-// Whether the folder wanted (a comparable form, whose identity is wantedIdentity when known) is
-// folder (a terminated text, possibly empty): by its text, or by what both are.
-static bool IsSameFolder(const char *wanted, const FolderIdentity *wantedIdentity, const char *folder) {
+// Whether form is one of the shared places as the system names them.
+static bool IsListedPlace(const char *form) {
+    const SharedPlaceList &list = SharedPlaces();
+    for (int32_t i = 0; i < list.count; i++)
+        if (EqualsNoCase(list.places[i].path, form)) return true;
+    return false;
+}
+
+// Whether the folder's comparable form is that of folder (a terminated text, possibly empty), or
+// the folder is folder by what it is. A shared place is compared by what it is with all the others
+// (IsSharedByIdentity); a stand-in for one (a test's) or a system folder the log names elsewhere
+// is compared here.
+static bool IsSameFolder(const char *wanted, const char *folder) {
     char form[TEXT_SIZE];
     if (!folder || !folder[0] || !ComparableForm(folder, form)) return false;
-    if (EqualsNoCase(wanted, form)) return true;
-    FolderIdentity identity;
-    return wantedIdentity && ReadFolderIdentity(form, identity) == IDENTITY_READ &&
-           identity.volume == wantedIdentity->volume && identity.indexHigh == wantedIdentity->indexHigh &&
-           identity.indexLow == wantedIdentity->indexLow;
+    return EqualsNoCase(wanted, form) || (!IsListedPlace(form) && IsSameFolderByIdentity(wanted, form));
 }
 
 Guard GuardOfFolder(std::string_view directory) {
@@ -35,18 +41,13 @@ Guard GuardOfFolder(std::string_view directory) {
     char wanted[TEXT_SIZE];
     if (!ComparableForm(directory, wanted)) return GUARD_SHARED;
     if (IsRootPlace(wanted)) return GUARD_ROOT;
-    // What the folder is, for the folders compared one by one below (the shared places' identities
-    // are compared by IsSharedByIdentity): a folder that is there but cannot be read is doubtful.
-    FolderIdentity identity;
-    IdentityRead read = ReadFolderIdentity(wanted, identity);
-    if (read == IDENTITY_DOUBTFUL) return GUARD_SHARED;
-    const FolderIdentity *known = read == IDENTITY_READ ? &identity : nullptr;
     char folder[MAX_PATH];
-    if (WindowsDirectoryPath(folder, sizeof folder) && IsSameFolder(wanted, known, folder)) return GUARD_SHARED;
-    if (SystemDirectoryPath(folder, sizeof folder) && IsSameFolder(wanted, known, folder)) return GUARD_SHARED;
-    if (IsSameFolder(wanted, known, readerResults.systemDirectory)) return GUARD_SHARED;
+    if (WindowsDirectoryPath(folder, sizeof folder) && IsSameFolder(wanted, folder)) return GUARD_SHARED;
+    if (SystemDirectoryPath(folder, sizeof folder) && IsSameFolder(wanted, folder)) return GUARD_SHARED;
+    if (IsSameFolder(wanted, readerResults.systemDirectory)) return GUARD_SHARED;
     if (IsSharedPlaceIn(wanted, SharedPlaces())) return GUARD_SHARED;
-    return known && IsSharedByIdentity(wanted, *known) ? GUARD_SHARED : GUARD_NONE;
+    // By what it is, under any name: a folder that is there but cannot be read is doubtful.
+    return IsSharedByIdentity(wanted) ? GUARD_SHARED : GUARD_NONE;
 }
 
 // Whether the name part of a pattern matches every entry as "*.*" does: "*.*" at its end, or

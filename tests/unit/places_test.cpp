@@ -260,7 +260,12 @@ TEST(Places, SharedIdentitiesAndTheProfilesRootsChildren) {
         {"the same low index, another high one", highIndex, &root, false},
         {"a folder of unknown parent", product, nullptr, false},
     };
-    for (const Case &c : cases) EXPECT_EQ(IsSharedIdentityIn(c.folder, c.parent, list), c.shared) << c.context;
+    for (const Case &c : cases) {
+        EXPECT_EQ(IsSharedIdentityIn(c.folder, c.parent, list), c.shared) << c.context;
+        // By the indexes alone a shared folder is never missed; the volume tells the rest apart.
+        bool sameIndexElsewhere = c.folder.volume == elsewhere.volume;
+        EXPECT_EQ(MayBeSharedIdentityIn(c.folder, c.parent, list), c.shared || sameIndexElsewhere) << c.context;
+    }
     for (uint32_t n = 0; list.count < SHARED_IDENTITY_CAPACITY; n++)
         ASSERT_TRUE(AddSharedIdentity(list, FolderIdentity{8, 0, n}, false));
     EXPECT_FALSE(IsSharedIdentityIn(product, &root, list));
