@@ -134,9 +134,9 @@ enum IdentityRead : int {
 IdentityRead ReadFolderIdentity(const char *path, FolderIdentity &identity);
 
 // ComparablePlace - a folder in the form in which places are compared: resolved (ResolvePathText),
-// every existing component in its long name (looked up only for a text holding a "~", the mark of
-// every short alias), no trailing backslash (a drive root keeps its own).
-// False when it cannot be made.
+// a path in a machine's "ADMIN$" share read as one in the Windows folder, every existing component
+// in its long name (looked up only for a text holding a "~", the mark of every short alias), no
+// trailing backslash (a drive root keeps its own). False when it cannot be made.
 bool ComparablePlace(std::string_view path, char (&form)[TEXT_SIZE]);
 
 // IsSharedByIdentity - whether the folder of the comparable form form is by what it is a shared

@@ -352,8 +352,23 @@ bool IsSameFolderByIdentity(const char *a, const char *b) {
            SameIdentity(first, second);
 }
 
+// A path in a machine's administrative share of its Windows folder ("\\host\ADMIN$\System32")
+// written in form as in this machine's Windows folder, as "\\host\C$\" is written "C:\". False
+// when it does not fit; a form on any other share or drive stays as it is.
+static bool ReadAdminShare(char (&form)[TEXT_SIZE]) {
+    const char *server = form[0] == '\\' && form[1] == '\\' ? strchr(form + 2, '\\') : nullptr;
+    const char *rest = server ? strchr(server + 1, '\\') : nullptr;  // none: the share's root, a root
+    if (!rest || !EqualsNoCase(std::string_view(server + 1, static_cast<size_t>(rest - server - 1)), "ADMIN$"))
+        return true;
+    char windows[TEXT_SIZE];
+    char path[TEXT_SIZE];
+    UINT n = GetWindowsDirectoryA(windows, sizeof windows);
+    return n && n < sizeof windows && CopyText(path, windows) && AppendText(path, "\\") && AppendText(path, rest) &&
+           ResolvePathText(path, form);
+}
+
 bool ComparablePlace(std::string_view path, char (&form)[TEXT_SIZE]) {
-    if (!ResolvePathText(path, form)) return false;
+    if (!ResolvePathText(path, form) || !ReadAdminShare(form)) return false;
     // Only a short alias spells a folder other than by its letters, and every alias the system
     // makes holds a "~": other forms need no lookup on the disk (one per component), as places
     // are compared without regard to case.

@@ -200,6 +200,13 @@ TEST(Places, SharedFoldersOfThisMachineInEverySpelling) {
     EXPECT_TRUE(IsSharedFolder(folder)) << folder;
     EXPECT_TRUE(IsSharedFolder(std::string(folder) + "\\TEMP")) << folder;
     EXPECT_FALSE(IsSharedFolder(std::string(folder) + "\\KuGizmo")) << folder;
+    // A machine's administrative share of its Windows folder is its Windows folder.
+    std::string system = SystemDirectory();
+    ASSERT_EQ(system.compare(0, strlen(folder), folder), 0) << system << " is not in " << folder;
+    EXPECT_TRUE(IsSharedFolder("\\\\localhost\\ADMIN$" + system.substr(strlen(folder)))) << system;
+    EXPECT_TRUE(IsSharedFolder("\\\\SRV\\admin$\\TEMP\\")) << "the Windows folder's TEMP";
+    EXPECT_FALSE(IsSharedFolder("\\\\SRV\\ADMIN$\\KuGizmo"));
+    EXPECT_FALSE(IsSharedFolder("\\\\SRV\\ADMINS\\TEMP")) << "another share";
     DWORD n = GetTempPathA(sizeof folder, folder);
     ASSERT_TRUE(n > 0 && n < sizeof folder);
     EXPECT_TRUE(IsSharedFolder(folder)) << folder;
