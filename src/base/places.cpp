@@ -125,11 +125,17 @@ bool IsRootPlace(std::string_view resolved) {
 }
 
 bool AddSharedPlace(SharedPlaceList &list, const char *form, bool withChildren) {
-    if (list.count >= SHARED_PLACE_CAPACITY) return false;
-    SharedPlace &place = list.places[list.count];
-    if (!form[0] || !CopyText(place.path, form)) return false;
-    place.withChildren = withChildren;
-    list.count++;
+    if (!form[0]) return false;
+    for (int32_t i = 0; i < list.count; i++) {
+        if (!EqualsNoCase(list.places[i].path, form)) continue;
+        list.places[i].withChildren |= withChildren;  // the shell and the registry often name the same folder
+        return true;
+    }
+    if (list.count >= SHARED_PLACE_CAPACITY || !CopyText(list.places[list.count].path, form)) {
+        list.overflowed = true;  // a place left out would be removable: refuse every folder instead
+        return false;
+    }
+    list.places[list.count++].withChildren = withChildren;
     return true;
 }
 
@@ -141,13 +147,63 @@ static bool IsInside(std::string_view inner, std::string_view outer) {
 
 bool IsSharedPlaceIn(const char *form, const SharedPlaceList &list) {
     std::string_view folder(form);
-    if (IsRootPlace(folder)) return true;
+    if (list.overflowed || IsRootPlace(folder)) return true;
     for (int32_t i = 0; i < list.count; i++) {
         std::string_view place(list.places[i].path);
         if (EqualsNoCase(folder, place) || IsInside(place, folder)) return true;
         if (list.places[i].withChildren && IsInside(folder, place) &&
             folder.find('\\', place.size() + 1) == std::string_view::npos)
             return true;
+    }
+    return false;
+}
+
+bool ParentPlace(const char *form, char (&parent)[TEXT_SIZE]) {
+    std::string_view folder(form);
+    size_t slash = folder.rfind('\\');
+    if (IsRootPlace(folder) || slash == std::string_view::npos || slash == 0) return false;
+    if (slash == 2 && folder[1] == ':') slash++;  // a drive root keeps its backslash
+    return CopyText(parent, Slice(folder, 0, slash));
+}
+
+bool SameIdentity(const FolderIdentity &a, const FolderIdentity &b) {
+    return a.volume == b.volume && a.indexHigh == b.indexHigh && a.indexLow == b.indexLow;
+}
+
+bool AddSharedIdentity(SharedIdentityList &list, const FolderIdentity &identity, bool withChildren) {
+    for (int32_t i = 0; i < list.count; i++) {
+        if (!SameIdentity(list.items[i].identity, identity)) continue;
+        list.items[i].withChildren |= withChildren;  // places share their ancestors
+        return true;
+    }
+    if (list.count >= SHARED_IDENTITY_CAPACITY) {
+        list.overflowed = true;  // an identity left out would be removable: refuse every folder instead
+        return false;
+    }
+    list.items[list.count++] = SharedIdentity{identity, withChildren};
+    return true;
+}
+
+static bool SameIndex(const FolderIdentity &a, const FolderIdentity &b) {
+    return a.indexHigh == b.indexHigh && a.indexLow == b.indexLow;
+}
+
+bool MayBeSharedIdentityIn(const FolderIdentity &folder, const FolderIdentity *parent, const SharedIdentityList &list) {
+    if (list.overflowed) return true;
+    for (int32_t i = 0; i < list.count; i++) {
+        const SharedIdentity &shared = list.items[i];
+        if (SameIndex(shared.identity, folder)) return true;
+        if (shared.withChildren && parent && SameIndex(shared.identity, *parent)) return true;
+    }
+    return false;
+}
+
+bool IsSharedIdentityIn(const FolderIdentity &folder, const FolderIdentity *parent, const SharedIdentityList &list) {
+    if (list.overflowed) return true;
+    for (int32_t i = 0; i < list.count; i++) {
+        const SharedIdentity &shared = list.items[i];
+        if (SameIdentity(shared.identity, folder)) return true;
+        if (shared.withChildren && parent && SameIdentity(shared.identity, *parent)) return true;
     }
     return false;
 }

@@ -29,18 +29,65 @@ struct SharedPlace {
     char path[TEXT_SIZE];
     bool withChildren;
 };
-enum : int32_t { SHARED_PLACE_CAPACITY = 40 };
+// Room for every place SharedPlaces can find (checked where it finds them), with the profiles root.
+enum : int32_t { SHARED_PLACE_CAPACITY = 128 };
 struct SharedPlaceList {
     SharedPlace places[SHARED_PLACE_CAPACITY];
     int32_t count;
+    bool overflowed;  // a place did not fit: every folder counts as shared, as one may be the missing place
 };
 
-// AddSharedPlace - appends a folder in comparable form to the list; false when the list is full.
+// AddSharedPlace - appends a folder in comparable form to the list (a place already there only takes
+// withChildren); false when the form is empty or the list is full, which marks it overflowed.
 bool AddSharedPlace(SharedPlaceList &list, const char *form, bool withChildren);
 
 // IsSharedPlaceIn - whether a folder in comparable form is a root, one of the list's places, an
-// ancestor of one, or a folder directly in a place listed with its children.
+// ancestor of one, or a folder directly in a place listed with its children; any folder when the
+// list overflowed.
 bool IsSharedPlaceIn(const char *form, const SharedPlaceList &list);
+
+// ParentPlace - the folder a comparable form lies directly in, into parent; false for a root.
+bool ParentPlace(const char *form, char (&parent)[TEXT_SIZE]);
+
+// What a folder is, whatever names it (another drive letter, a share, a link or junction on the
+// way): the serial number of its volume and its file index there, as the system gives them for an
+// open handle.
+struct FolderIdentity {
+    uint32_t volume;
+    uint32_t indexHigh;
+    uint32_t indexLow;
+};
+
+// SameIdentity - whether a and b are the identity of one folder.
+bool SameIdentity(const FolderIdentity &a, const FolderIdentity &b);
+
+// The identities of the shared places and of each of their ancestors; withChildren: the profiles
+// root, whose every folder is shared.
+struct SharedIdentity {
+    FolderIdentity identity;
+    bool withChildren;
+};
+enum : int32_t { SHARED_IDENTITY_CAPACITY = 512 };
+struct SharedIdentityList {
+    SharedIdentity items[SHARED_IDENTITY_CAPACITY];
+    int32_t count;
+    bool overflowed;  // an identity did not fit: every folder counts as shared
+};
+
+// AddSharedIdentity - adds identity to the list (one already there only takes withChildren); false
+// when the list is full, which marks it overflowed.
+bool AddSharedIdentity(SharedIdentityList &list, const FolderIdentity &identity, bool withChildren);
+
+// IsSharedIdentityIn - whether the folder whose identity is folder, lying in the folder whose
+// identity is parent (null when unknown or a root), is shared by what it is: its identity is one of
+// the list's, or its parent's is that of a place listed with its children; any folder when the
+// list overflowed.
+bool IsSharedIdentityIn(const FolderIdentity &folder, const FolderIdentity *parent, const SharedIdentityList &list);
+
+// MayBeSharedIdentityIn - IsSharedIdentityIn by the file indexes alone (the volumes left out): false
+// when no identity of the list could be the folder's or, with its children, its parent's. The
+// volume's serial number is asked only when this is true: under Wine it costs more than the open.
+bool MayBeSharedIdentityIn(const FolderIdentity &folder, const FolderIdentity *parent, const SharedIdentityList &list);
 
 // IsDeviceFileName - whether the last component of path names a device (CON, PRN, AUX, NUL,
 // COM1-COM9, LPT1-LPT9, CLOCK$, CONIN$, CONOUT$, with any extension): the system opens the device,
@@ -65,16 +112,45 @@ bool IsListedSharedRegistryKey(int32_t rootCode, std::string_view key);
 // root with every profile folder in it.
 const SharedPlaceList &SharedPlaces();
 
-// ForgetSharedPlaces - makes the next SharedPlaces call ask the system again (tests that change it).
+// SharedIdentities - the identities of the shared places (SharedPlaces) and of all their ancestors,
+// read once with the places; empty where the system gives folders no identity.
+const SharedIdentityList &SharedIdentities();
+
+// ForgetSharedPlaces - makes the next SharedPlaces and SharedIdentities calls ask the system again
+// (tests that change it).
 void ForgetSharedPlaces();
 
+// How ReadFolderIdentity went.
+enum IdentityRead : int {
+    IDENTITY_READ,      // identity holds what the folder is
+    IDENTITY_NONE,      // nothing is there, or the system gives no identity (the Windows 95 family
+                        // opens no folder): only the text can be compared
+    IDENTITY_DOUBTFUL,  // something is there, but what it is cannot be read
+};
+
+// ReadFolderIdentity - what the folder (or file) path names is: opened without any access to its
+// contents and shared with everyone, through every link, junction and drive letter on the way;
+// its file index and its volume's serial number (0 for a volume that gives none).
+IdentityRead ReadFolderIdentity(const char *path, FolderIdentity &identity);
+
 // ComparablePlace - a folder in the form in which places are compared: resolved (ResolvePathText),
-// every existing component in its long name (looked up only for a text holding a "~", the mark of
-// every short alias), no trailing backslash (a drive root keeps its own).
-// False when it cannot be made.
+// a path in a machine's "ADMIN$" share read as one in the Windows folder, every existing component
+// in its long name (looked up only for a text holding a "~", the mark of every short alias), no
+// trailing backslash (a drive root keeps its own). False when it cannot be made.
 bool ComparablePlace(std::string_view path, char (&form)[TEXT_SIZE]);
 
+// IsSharedByIdentity - whether the folder of the comparable form form is by what it is a shared
+// place, an ancestor of one or a folder directly in the profiles root (SharedIdentities), whatever
+// names it; true as well when it is there but what it (or its parent) is cannot be read. False when
+// nothing is there: then only its text can be compared.
+bool IsSharedByIdentity(const char *form);
+
+// IsSameFolderByIdentity - whether the comparable forms a and b name one folder, by what each is;
+// false when either cannot be read.
+bool IsSameFolderByIdentity(const char *a, const char *b);
+
 // IsSharedFolder - whether the folder path (absolute, any spelling, a trailing backslash or not)
-// is a root or a place all programs share (SharedPlaces), or an ancestor of one; true as well when
-// its comparable form cannot be made, so that a doubtful folder is never removed.
+// is a root or a place all programs share (SharedPlaces), or an ancestor of one, by its text or by
+// what it is (IsSharedByIdentity); true as well when its comparable form cannot be made or it is
+// there but what it is cannot be read, so that a doubtful folder is never removed.
 bool IsSharedFolder(std::string_view path);

@@ -42,7 +42,9 @@ int RemoveMatchingFilesWith(const char *pattern, void (*removeFile)(const char *
 
 // RemoveDirectoryTree - removes directory (no trailing backslash): with full removal every file
 // and folder in it, otherwise only the folders that are or become empty. Names beginning with "."
-// are passed over; the Windows and system directories are never touched, at any depth. A junction
-// or directory link is never gone through: with full removal the link itself goes, otherwise it
-// stays.
+// are passed over; the Windows and system directories and the shared places are never touched, at
+// any depth and under any name (each level is asked of GuardOfFolder, which knows a folder by what
+// it is, so a drive letter or junction anywhere in directory changes nothing). A junction or
+// directory link in the tree is never gone through: with full removal the link itself goes,
+// otherwise it stays.
 void RemoveDirectoryTree(const char *directory, bool fullRemoval);

@@ -195,7 +195,8 @@ static void RemoveTreeEntry(const char *directory, const WIN32_FIND_DATAA &found
 }
 
 void RemoveDirectoryTree(const char *directory, bool fullRemoval) {
-    // Checked at every level, so system folders inside a tree are never emptied or removed.
+    // Checked at every level, so system folders inside a tree are never emptied or removed; by what
+    // each level is, as a link or drive letter higher up gives it a name no text comparison knows.
     if (strlen(directory) < 4 || GuardOfFolder(directory) != GUARD_NONE) return;
     if (IsLink(GetFileAttributesA(directory))) {
         RemoveLinkedFolder(directory, fullRemoval);

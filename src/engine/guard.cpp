@@ -18,10 +18,22 @@ static bool ComparableForm(std::string_view directory, char (&form)[TEXT_SIZE]) 
     return n != 0 && n < sizeof full && ComparablePlace(full, form);
 }
 
-// Whether the folder's comparable form is that of folder (a terminated text, possibly empty).
+// Whether form is one of the shared places as the system names them.
+static bool IsListedPlace(const char *form) {
+    const SharedPlaceList &list = SharedPlaces();
+    for (int32_t i = 0; i < list.count; i++)
+        if (EqualsNoCase(list.places[i].path, form)) return true;
+    return false;
+}
+
+// Whether the folder's comparable form is that of folder (a terminated text, possibly empty), or
+// the folder is folder by what it is. A shared place is compared by what it is with all the others
+// (IsSharedByIdentity); a stand-in for one (a test's) or a system folder the log names elsewhere
+// is compared here.
 static bool IsSameFolder(const char *wanted, const char *folder) {
     char form[TEXT_SIZE];
-    return folder && folder[0] && ComparableForm(folder, form) && EqualsNoCase(wanted, form);
+    if (!folder || !folder[0] || !ComparableForm(folder, form)) return false;
+    return EqualsNoCase(wanted, form) || (!IsListedPlace(form) && IsSameFolderByIdentity(wanted, form));
 }
 
 Guard GuardOfFolder(std::string_view directory) {
@@ -33,7 +45,9 @@ Guard GuardOfFolder(std::string_view directory) {
     if (WindowsDirectoryPath(folder, sizeof folder) && IsSameFolder(wanted, folder)) return GUARD_SHARED;
     if (SystemDirectoryPath(folder, sizeof folder) && IsSameFolder(wanted, folder)) return GUARD_SHARED;
     if (IsSameFolder(wanted, readerResults.systemDirectory)) return GUARD_SHARED;
-    return IsSharedPlaceIn(wanted, SharedPlaces()) ? GUARD_SHARED : GUARD_NONE;
+    if (IsSharedPlaceIn(wanted, SharedPlaces())) return GUARD_SHARED;
+    // By what it is, under any name: a folder that is there but cannot be read is doubtful.
+    return IsSharedByIdentity(wanted) ? GUARD_SHARED : GUARD_NONE;
 }
 
 Guard GuardOfPattern(const char *pattern) {

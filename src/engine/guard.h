@@ -20,8 +20,10 @@ enum Guard : int {
 // GuardOfFolder - whether a folder may be removed by the tree and the empty-directory removal, or
 // emptied by a pattern for every entry: never a root, the Windows or system directory (also as
 // the log named it), a place all programs share or an ancestor of one, in any written form (".",
-// "..", "/", a doubled backslash, "\\?\", an administrative share, short names), nor a folder
-// written with a wildcard. A folder whose comparable form cannot be made counts as shared.
+// "..", "/", a doubled backslash, "\\?\", an administrative share, short names) and by what it is
+// under any other name (another drive letter, a link or junction on the way), nor a folder
+// written with a wildcard. A folder whose comparable form cannot be made, or that is there but
+// cannot be opened to see what it is, counts as shared.
 Guard GuardOfFolder(std::string_view directory);
 
 // GuardOfPattern - whether a wildcard pattern may be used for removal: any pattern over a guarded

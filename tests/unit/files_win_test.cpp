@@ -11,6 +11,7 @@
 #include "uninstall/restore.h"
 #include "engine_sandbox.h"
 #include "system_lock.h"
+#include "wine_names.h"
 #include "log/model.h"
 #include "base/runstate.h"
 #include "base/text.h"
@@ -312,7 +313,28 @@ TEST_F(FilesWin, TreeRemovalNeverGoesThroughALink) {
     expectOutside("full removal of a link");
     EXPECT_EQ(Exists(links + "\\toplink"), !linksRemovable) << "links removable: " << linksRemovable;
     if (!linksRemovable) std::cout << "[   NOTE   ] the system does not remove directory links: they stayed\n";
-    sandbox::RemoveTree(links);
+    // The rest is the fixture's to remove, from the Linux side: a removal from here would go through
+    // the links Wine keeps and empty the stand-in drive that later tests use.
+}
+
+// The tree removal checks every level by what the folder is: a folder standing in for the Windows
+// folder (made by the links fixture) stays when the tree around it is named through drive K:,
+// through a link on the way or through drive Z:, names that share no text with its own.
+TEST_F(FilesWin, TreeRemovalKnowsAFolderUnderEveryName) {
+    const std::string drive = "C:\\kutest-links\\drive";
+    if (!StandInDriveReady() || !Exists(drive + "\\parent\\standin\\keep.txt"))
+        GTEST_SKIP() << "no stand-in drive: the ctest fixture unit_links_setup did not run";
+    const std::string standIn = drive + "\\parent\\standin";
+    runState.windowsDirectory = standIn.c_str();
+    const std::string trees[] = {kStandInDrive + "\\parent", "C:\\kutest-links\\alias\\parent",
+                                 sandbox::UnixDriveName(drive + "\\parent")};
+    for (const std::string &tree : trees) {
+        if (tree.empty()) continue;  // no drive Z: outside Wine
+        ASSERT_TRUE(sandbox::WriteFile(drive + "\\parent\\own.txt", "own"));
+        RemoveDirectoryTree(tree.c_str(), true);
+        EXPECT_FALSE(Exists(drive + "\\parent\\own.txt")) << tree << ": the tree around it was not removed";
+        EXPECT_TRUE(Exists(standIn + "\\keep.txt")) << tree << ": the stand-in Windows folder was emptied";
+    }
 }
 
 TEST_F(FilesWin, EntriesBeyondThePathBufferAreSkipped) {

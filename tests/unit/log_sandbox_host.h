@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdlib>
 #include <filesystem>
+#include <unistd.h>
 
 namespace logtest {
 
@@ -19,6 +20,18 @@ inline const std::string &TestRoot() {
 }
 
 inline void UseTestRoot() { HostSetRoot(TestRoot().c_str()); }
+
+// MakeFolderLink - makes path (a Windows path) a symbolic link to the folder target, as a junction
+// is on Windows; false when it cannot. RemoveFolderLink removes the link itself, never its target.
+inline bool MakeFolderLink(const std::string &path, const std::string &target) {
+    char link[1024], to[1024];
+    return HostMapPath(path.c_str(), link, sizeof link) && HostMapPath(target.c_str(), to, sizeof to) &&
+           symlink(to, link) == 0;
+}
+inline void RemoveFolderLink(const std::string &path) {
+    char link[1024];
+    if (HostMapPath(path.c_str(), link, sizeof link)) unlink(link);
+}
 
 inline Shown RunReader(const std::string &logPath, char (&logDirectory)[TEXT_SIZE], int &result) {
     HostResetWindows();

@@ -29,6 +29,11 @@ inline VOID CALLBACK AnswerBox(HWND, UINT, UINT_PTR, DWORD) {
     PostMessageA(box, WM_COMMAND, IDOK, 0);
 }
 
+// MakeFolderLink - the host's links only: under Wine a Windows program makes none (mklink /J fails
+// and CreateSymbolicLinkA makes nothing), so a test skips; the links fixture makes them instead.
+inline bool MakeFolderLink(const std::string &, const std::string &) { return false; }
+inline void RemoveFolderLink(const std::string &) {}
+
 inline Shown RunReader(const std::string &logPath, char (&logDirectory)[TEXT_SIZE], int &result) {
     Shown shown;
     boxWatch = &shown;

@@ -9,6 +9,9 @@
 #include "base/platform.h"
 #include "log_sandbox.h"
 
+using namespace logtest;
+using PlacesOnDisk = LogTest;
+
 TEST(Places, ResolvePathTextReadsEverySpelling) {
     struct Case {
         const char *path;
@@ -70,6 +73,7 @@ TEST(Places, DeviceNamespaceAndDeviceNames) {
 TEST(Places, SharedPlacesTheirAncestorsAndProfileFolders) {
     static SharedPlaceList list;
     list.count = 0;
+    list.overflowed = false;
     for (const char *place : {"C:\\Program Files", "C:\\Program Files\\Common Files",
                               "C:\\Documents and Settings\\bob\\Start Menu\\Programs", "\\\\srv\\share\\Public"})
         ASSERT_TRUE(AddSharedPlace(list, place, false)) << place;
@@ -100,8 +104,20 @@ TEST(Places, SharedPlacesTheirAncestorsAndProfileFolders) {
         {"D:\\Program Files", false},
     };
     for (const Case &c : cases) EXPECT_EQ(IsSharedPlaceIn(c.form, list), c.shared) << c.form;
-    while (list.count < SHARED_PLACE_CAPACITY) AddSharedPlace(list, "C:\\x", false);
+    // A place named twice (by the shell and by the registry) takes one entry.
+    int32_t count = list.count;
+    EXPECT_TRUE(AddSharedPlace(list, "c:\\program files", false));
+    EXPECT_TRUE(AddSharedPlace(list, "C:\\PROGRAM FILES", true));
+    EXPECT_EQ(list.count, count);
+    EXPECT_TRUE(IsSharedPlaceIn("C:\\Program Files\\Gizmo", list)) << "the second naming's children count";
+    list.places[0].withChildren = false;
+    // A full list refuses the next place and then every folder, as any of them could be the one left out.
+    for (int32_t n = 0; list.count < SHARED_PLACE_CAPACITY; n++)
+        ASSERT_TRUE(AddSharedPlace(list, ("C:\\x" + std::to_string(n)).c_str(), false));
+    EXPECT_FALSE(IsSharedPlaceIn("C:\\Documents and Settings\\alice\\Gizmo", list));
     EXPECT_FALSE(AddSharedPlace(list, "C:\\y", false)) << "the list never grows beyond its capacity";
+    EXPECT_EQ(list.count, SHARED_PLACE_CAPACITY);
+    EXPECT_TRUE(IsSharedPlaceIn("C:\\Documents and Settings\\alice\\Gizmo", list)) << "a full list refuses every folder";
 }
 
 TEST(Places, SharedRegistryKeys) {
@@ -207,8 +223,118 @@ TEST(Places, SharedFoldersOfThisMachineInEverySpelling) {
     EXPECT_TRUE(IsSharedFolder(folder)) << folder;
     EXPECT_TRUE(IsSharedFolder(std::string(folder) + "\\TEMP")) << folder;
     EXPECT_FALSE(IsSharedFolder(std::string(folder) + "\\KuGizmo")) << folder;
+    // A machine's administrative share of its Windows folder is its Windows folder.
+    std::string system = SystemDirectory();
+    ASSERT_EQ(system.compare(0, strlen(folder), folder), 0) << system << " is not in " << folder;
+    EXPECT_TRUE(IsSharedFolder("\\\\localhost\\ADMIN$" + system.substr(strlen(folder)))) << system;
+    EXPECT_TRUE(IsSharedFolder("\\\\SRV\\admin$\\TEMP\\")) << "the Windows folder's TEMP";
+    EXPECT_FALSE(IsSharedFolder("\\\\SRV\\ADMIN$\\KuGizmo"));
+    EXPECT_FALSE(IsSharedFolder("\\\\SRV\\ADMINS\\TEMP")) << "another share";
     DWORD n = GetTempPathA(sizeof folder, folder);
     ASSERT_TRUE(n > 0 && n < sizeof folder);
     EXPECT_TRUE(IsSharedFolder(folder)) << folder;
     EXPECT_FALSE(IsSharedFolder(std::string(folder) + "KuGizmo")) << folder;
+}
+
+TEST(Places, ParentPlaceOfEachForm) {
+    struct Case {
+        const char *form;
+        const char *parent;  // nullptr: a root has none
+    } cases[] = {
+        {"C:\\Program Files\\Gizmo", "C:\\Program Files"},
+        {"C:\\Program Files", "C:\\"},
+        {"\\\\srv\\share\\Public\\Gizmo", "\\\\srv\\share\\Public"},
+        {"\\\\srv\\share\\Public", "\\\\srv\\share"},
+        {"C:\\", nullptr},
+        {"\\\\srv\\share", nullptr},
+        {"Gizmo", nullptr},
+    };
+    for (const Case &c : cases) {
+        char parent[TEXT_SIZE];
+        memset(parent, 0xbd, sizeof parent);
+        bool found = ParentPlace(c.form, parent);
+        EXPECT_EQ(found, c.parent != nullptr) << c.form << " gave " << (found ? parent : "nothing");
+        if (found && c.parent) {
+            EXPECT_STREQ(parent, c.parent) << c.form;
+        }
+    }
+}
+
+// The decision over identities, without asking the system: a folder is shared by what it is when
+// it is one of the list's, or lies directly in a place listed with its children.
+TEST(Places, SharedIdentitiesAndTheProfilesRootsChildren) {
+    static SharedIdentityList list;
+    list.count = 0;
+    list.overflowed = false;
+    const FolderIdentity windows{7, 0, 100}, profiles{7, 0, 200}, root{7, 0, 5}, elsewhere{9, 0, 100};
+    ASSERT_TRUE(AddSharedIdentity(list, windows, false));
+    ASSERT_TRUE(AddSharedIdentity(list, root, false));
+    ASSERT_TRUE(AddSharedIdentity(list, profiles, false));
+    ASSERT_TRUE(AddSharedIdentity(list, profiles, true)) << "the profiles root is also an ancestor";
+    EXPECT_EQ(list.count, 3) << "one entry per identity";
+    const FolderIdentity product{7, 0, 300}, highIndex{7, 1, 100}, bob{7, 0, 201};
+    struct Case {
+        const char *context;
+        FolderIdentity folder;
+        const FolderIdentity *parent;
+        bool shared;
+    } cases[] = {
+        {"the Windows folder, in the root", windows, &root, true},
+        {"the Windows folder, parent unknown", windows, nullptr, true},
+        {"the root", root, nullptr, true},
+        {"a profile folder", bob, &profiles, true},
+        {"a product's folder in the Windows folder", product, &windows, false},
+        {"a product's folder in the root", product, &root, false},
+        {"a folder in a profile", product, &bob, false},
+        {"the same index on another volume", elsewhere, &root, false},
+        {"the same low index, another high one", highIndex, &root, false},
+        {"a folder of unknown parent", product, nullptr, false},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(IsSharedIdentityIn(c.folder, c.parent, list), c.shared) << c.context;
+        // By the indexes alone a shared folder is never missed; the volume tells the rest apart.
+        bool sameIndexElsewhere = c.folder.volume == elsewhere.volume;
+        EXPECT_EQ(MayBeSharedIdentityIn(c.folder, c.parent, list), c.shared || sameIndexElsewhere) << c.context;
+    }
+    for (uint32_t n = 0; list.count < SHARED_IDENTITY_CAPACITY; n++)
+        ASSERT_TRUE(AddSharedIdentity(list, FolderIdentity{8, 0, n}, false));
+    EXPECT_FALSE(IsSharedIdentityIn(product, &root, list));
+    EXPECT_FALSE(AddSharedIdentity(list, FolderIdentity{9, 9, 9}, false)) << "the list never grows beyond its capacity";
+    EXPECT_TRUE(IsSharedIdentityIn(product, &root, list)) << "a full list refuses every folder";
+}
+
+// Folders reached through links (made by the host here; under Wine the links fixture's are tried
+// by the Windows tests): each is known by what it is, whatever names it.
+TEST_F(PlacesOnDisk, SharedFoldersKnownByWhatTheyAre) {
+    const std::string windows = WindowsDirectory();
+    const std::string sandbox = kSandbox;
+    if (!MakeFolderLink(sandbox + "\\win", windows)) GTEST_SKIP() << "this system makes no link here";
+    ASSERT_TRUE(MakeFolderLink(sandbox + "\\top", windows.substr(0, 3))) << "a link to the drive's root";
+    ASSERT_TRUE(MakeFolderLink(sandbox + "\\loop", sandbox + "\\loop")) << "a link to itself";
+    MakeFolders(windows + "\\KUPLACES\\");
+    MakeFolders(SystemDirectory() + "\\");
+    ForgetSharedPlaces();
+    struct Case {
+        const char *context;
+        std::string path;
+        bool shared;
+    } cases[] = {
+        {"a link to the Windows folder", sandbox + "\\win", true},
+        {"the system folder through a link on the way", sandbox + "\\win" + SystemDirectory().substr(windows.size()), true},
+        {"a link to the drive's root", sandbox + "\\top", true},
+        {"the Windows folder below a link to the root", sandbox + "\\top" + windows.substr(2), true},
+        {"a link to itself: there, but what it is cannot be read", sandbox + "\\loop", true},
+        {"a product's folder in the Windows folder", sandbox + "\\win\\KUPLACES", false},
+        {"nothing there: only its text is compared", sandbox + "\\win\\KUNOSUCH", false},
+        {"the sandbox", sandbox, false},
+    };
+    for (const Case &c : cases) EXPECT_EQ(IsSharedFolder(c.path), c.shared) << c.context << ": " << c.path;
+    // The Windows 95 family opens no folder: there only the text is compared.
+    runState.platform = PLATFORM_OTHER;
+    ForgetSharedPlaces();
+    EXPECT_TRUE(IsSharedFolder(windows)) << windows;
+    EXPECT_FALSE(IsSharedFolder(sandbox + "\\win")) << "no identity to compare";
+    ForgetSharedPlaces();
+    for (const char *link : {"\\win", "\\top", "\\loop"}) RemoveFolderLink(sandbox + link);
+    RemoveTree(windows + "\\KUPLACES");
 }

@@ -2,6 +2,7 @@
 // removes what the product installed and leaves every shared place, and other vendors' folders and
 // values in them, as they were.
 #include <gtest/gtest.h>
+#include <shlobj.h>
 #include <windows.h>
 
 #include <string>
@@ -11,6 +12,7 @@
 #include "machine.h"
 #include "product.h"
 #include "test_service.h"
+#include "wine_names.h"
 
 using namespace e2e;
 
@@ -39,6 +41,31 @@ struct SharedMachine {
         if (!runOnceBefore) RemoveRegTree(HKEY_CURRENT_USER, kRunOnce);
     }
 };
+
+// A canary folder of another vendor's, with a file in it, in each of the shared places; removed
+// before and after.
+struct Canaries {
+    std::vector<std::string> folders;
+    explicit Canaries(const std::vector<std::string> &places) {
+        for (const std::string &place : places) folders.push_back(place + "\\KorvelGuardCanary");
+        Clean();
+    }
+    bool Make() const {
+        for (const std::string &folder : folders)
+            if (!CreateDirectoryA(folder.c_str(), nullptr) || !WriteTextFile(folder + "\\keep.txt", "another vendor's"))
+                return false;
+        return true;
+    }
+    void Clean() const {
+        for (const std::string &folder : folders) RemoveTree(folder);
+    }
+    ~Canaries() { Clean(); }
+};
+
+std::string WithoutSlash(std::string path) {
+    while (path.size() > 3 && path.back() == '\\') path.pop_back();
+    return path;
+}
 
 }  // namespace
 
@@ -224,4 +251,42 @@ TEST(Guard, SharedKeysUnderOtherNamesStay) {
         EXPECT_EQ(RegText(canary.root, canary.key, canary.name), "another vendor's") << canary.key;
     EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, kOwnKey));
     clean();
+}
+
+// Drive Z: holds the prefix under its Linux path, so the Windows folder, the temporary folder and
+// the user's StartUp each have there a name that shares no text with their own. A log naming them
+// so as trees keeps every one, with another vendor's canary folder in it, and the product's own
+// folder named the same way still goes.
+TEST(Guard, SharedPlacesNamedThroughDriveZStay) {
+    std::string windows = WithoutSlash(WindowsDirectory());
+    if (sandbox::UnixDriveName(windows).empty()) GTEST_SKIP() << "no drive Z: of the Linux root: not Wine";
+    char temp[MAX_PATH], startup[MAX_PATH];
+    DWORD n = GetTempPathA(sizeof temp, temp);
+    ASSERT_TRUE(n > 0 && n < sizeof temp);
+    ASSERT_EQ(SHGetFolderPathA(nullptr, CSIDL_STARTUP, nullptr, 0, startup), S_OK);
+    const std::vector<std::string> shared = {windows, WithoutSlash(temp), startup};
+    Canaries canaries(shared);
+    ASSERT_TRUE(canaries.Make());
+
+    Sandbox box;
+    ASSERT_TRUE(box.MakeDir("APP"));
+    ProductInstall install(box.Path("INSTALL.LOG"), "Korvel Guard Installation");
+    ASSERT_TRUE(install.CopyFile(box.Path("APP\\GIZMO.EXE"), "program"));
+    for (const std::string &place : shared) {
+        std::string name = sandbox::UnixDriveName(place);
+        ASSERT_FALSE(name.empty()) << place;
+        install.Line("File Tree: " + name);
+    }
+    install.Line("File Tree: " + sandbox::UnixDriveName(box.Path("APP")));
+    ASSERT_TRUE(install.Save());
+    ASSERT_FALSE(box.AddProgram().empty());
+    MachineScope scope;
+    scope.folders = canaries.folders;
+    scope.folders.push_back(SandboxFolder(box));
+    MachineWatch listing(scope);
+
+    UninstallRun run;
+    ASSERT_TRUE(run.Start(box, "/S " + install.LogPath()));
+    ASSERT_TRUE(run.Exits());
+    EXPECT_TRUE(listing.OnlyChanged({GoneTree(FolderAt(box.Path("APP"))), Gone(FileAt(install.LogPath()))}));
 }

@@ -19,6 +19,17 @@ ln -s outside "$root/toplink"
 ln -s outside "$root/probe"
 mkdir -p "$root/drive"
 echo keep > "$root/drive/keep.txt"
+# Names of one folder that share no text: through drive K: and through a link on the way to it
+# (alias), for the tree removal's test that stands a folder there in for the Windows folder.
+mkdir -p "$root/drive/parent/standin"
+echo keep > "$root/drive/parent/standin/keep.txt"
+ln -s drive "$root/alias"
+# The profiles root through a link, for the guard's test: in a folder of its own, which no test
+# removes from the Windows side (a removal there would go through the link into every profile).
+profiles=$WINEPREFIX/drive_c/kutest-profiles
+rm -rf "$profiles"
+mkdir -p "$profiles"
+ln -s ../users "$profiles/link"
 drive=$WINEPREFIX/dosdevices/k:
 if [ -e "$drive" ] || [ -L "$drive" ]; then
   [ "$(readlink "$drive")" = "$root/drive" ] || { echo "make_links: drive K: is taken" >&2; exit 1; }

@@ -5,4 +5,4 @@ set -eu
 root=$WINEPREFIX/drive_c/kutest-links
 drive=$WINEPREFIX/dosdevices/k:
 if [ "$(readlink "$drive" 2>/dev/null)" = "$root/drive" ]; then rm -f "$drive"; fi
-rm -rf "$root"
+rm -rf "$root" "$WINEPREFIX/drive_c/kutest-profiles"
