@@ -112,6 +112,26 @@ void AddFolder(const char *path, bool withChildren) {
     if (path[0] && ComparablePlace(path, form)) AddSharedPlace(known.list, form, withChildren);
 }
 
+// Folders of the user's profile that every program shares, named by the system only through calls
+// that older systems lack (its known folders), and the profiles root's Public folder.
+constexpr const char *kProfileSubfolders[] = {
+    "Downloads", "Links", "Saved Games", "Searches", "Contacts", "Favorites", "Pictures", "Music", "Videos",
+    "Documents", "Desktop", "AppData", "AppData\\Local", "AppData\\LocalLow", "AppData\\Roaming",
+    "AppData\\Local\\Microsoft", "AppData\\Roaming\\Microsoft", "AppData\\Local\\Temp",
+};
+constexpr const char *kProfilesRootSubfolders[] = {
+    "Public\\Documents", "Public\\Desktop", "Public\\Downloads", "Public\\Music", "Public\\Pictures", "Public\\Videos",
+};
+
+// Adds each of the names as a folder in folder.
+template <size_t N>
+void AddFolderIn(const char *folder, const char *const (&names)[N]) {
+    for (const char *name : names) {
+        char path[TEXT_SIZE];
+        if (CopyText(path, folder) && AppendText(path, "\\") && AppendText(path, name)) AddFolder(path, false);
+    }
+}
+
 void AddFromShell(const ShellLibrary &shell, const FolderSource &source) {
     char path[MAX_PATH] = "";
     if (!shell.call || source.folderId == NO_FOLDER_ID) return;
@@ -120,8 +140,11 @@ void AddFromShell(const ShellLibrary &shell, const FolderSource &source) {
     AddFolder(path, false);
     // The profiles root holds every user's profile folder, each shared by the programs of its user.
     char form[TEXT_SIZE], parent[TEXT_SIZE];
-    if (source.folderId == kProfileFolderId && ComparablePlace(path, form) && ParentPlace(form, parent))
-        AddSharedPlace(known.list, parent, true);
+    if (source.folderId != kProfileFolderId || !ComparablePlace(path, form)) return;
+    AddFolderIn(form, kProfileSubfolders);
+    if (!ParentPlace(form, parent)) return;
+    AddSharedPlace(known.list, parent, true);
+    AddFolderIn(parent, kProfilesRootSubfolders);
 }
 
 void AddFromRegistry(const FolderSource &source) {
@@ -146,9 +169,12 @@ constexpr const char *kWindowsSubfolders[] = {
 };
 
 // The most places SharedPlaces can find: each source from the shell and from the registry, the
-// profiles root, the temporary folder, the Windows and system folders and the Windows folder's own.
+// profiles root, the temporary folder, the Windows and system folders and the Windows folder's own,
+// the profile's own and the profiles root's.
 constexpr size_t kMostPlaces = 2 * (sizeof kFolderSources / sizeof kFolderSources[0]) + 1 + 3 +
-                               sizeof kWindowsSubfolders / sizeof kWindowsSubfolders[0];
+                               sizeof kWindowsSubfolders / sizeof kWindowsSubfolders[0] +
+                               sizeof kProfileSubfolders / sizeof kProfileSubfolders[0] +
+                               sizeof kProfilesRootSubfolders / sizeof kProfilesRootSubfolders[0];
 static_assert(kMostPlaces <= SHARED_PLACE_CAPACITY, "the list must hold every shared place");
 
 // The temporary folders (the current user's, the system's), the Windows and system directories and

@@ -215,8 +215,15 @@ static void AddOwnDirectory(const char *logPath) {
     item->index = OWN_DIRECTORY_INDEX;
 }
 
+// The last folder compared by what it is with the Windows, system and WIN32S folders, and the answer.
+static struct {
+    char folder[TEXT_SIZE];
+    bool system;
+} systemByIdentity;
+
 static void Prepare(LogScan &scan, const char *logPath) {
     ForgetReaderIndexes();
+    systemByIdentity.folder[0] = '\0';  // the folders may have changed since the last read
     PrepareLogDirectory(logPath, scan.logDirectory);
     scan.driveARemovable = GetDriveTypeA("A:\\") == DRIVE_REMOVABLE;
     scan.driveBRemovable = GetDriveTypeA("B:\\") == DRIVE_REMOVABLE;
@@ -373,8 +380,20 @@ static bool IsSystemLocation(const LogScan &scan, const char *path) {
     // Only a short name can spell a folder other than by its letters: the lookup is made then alone.
     if (strchr(folder, '~')) NormalizePath(folder, sizeof folder, true);
     std::string_view directory(folder);
-    return EqualsNoCase(directory, scan.windowsDirectory) || EqualsNoCase(directory, scan.systemDirectory) ||
-           EqualsNoCase(directory, scan.win32sDirectory);
+    if (EqualsNoCase(directory, scan.windowsDirectory) || EqualsNoCase(directory, scan.systemDirectory) ||
+        EqualsNoCase(directory, scan.win32sDirectory))
+        return true;
+    // Another name for one of them (another drive letter, a link on the way) is known by what the
+    // folder is; the answer is kept for the folder, as a log lists a folder's files one after another.
+    if (systemByIdentity.folder[0] && EqualsNoCase(directory, systemByIdentity.folder)) return systemByIdentity.system;
+    char form[TEXT_SIZE];
+    bool system = false;
+    if (ComparablePlace(directory, form))
+        for (const char *known : {scan.windowsDirectory, scan.systemDirectory, scan.win32sDirectory})
+            if (known[0] && IsSameFolderByIdentity(form, known)) system = true;
+    CopyText(systemByIdentity.folder, directory);
+    systemByIdentity.system = system;
+    return system;
 }
 
 // The three installed-file keywords are told apart by two letters, compared with their case: an

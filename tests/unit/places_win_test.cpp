@@ -106,3 +106,21 @@ TEST_F(PlacesWin, SharedFoldersThroughALink) {
     };
     ExpectGuards(cases, sizeof cases / sizeof cases[0]);
 }
+
+// Folders of a profile that only newer systems name (their known folders), and the Public ones:
+// shared by their names in the profile, and a product's folder beside them is not.
+TEST_F(PlacesWin, ProfilesOwnFoldersAreShared) {
+    std::string profile = ShellFolder(CSIDL_PROFILE);
+    ASSERT_FALSE(profile.empty());
+    std::string profilesRoot = profile.substr(0, profile.rfind('\\'));
+    const Case cases[] = {
+        {"the user's Contacts", profile + "\\Contacts", GUARD_SHARED},
+        {"the user's Downloads", profile + "\\downloads", GUARD_SHARED},
+        {"the user's Saved Games", profile + "\\Saved Games", GUARD_SHARED},
+        {"the user's LocalLow", profile + "\\AppData\\LocalLow", GUARD_SHARED},
+        {"the user's Local\\Microsoft", profile + "\\AppData\\Local\\Microsoft", GUARD_SHARED},
+        {"the Public Documents", profilesRoot + "\\Public\\Documents", GUARD_SHARED},
+        {"a product's folder in the user's Local", profile + "\\AppData\\Local\\KuPlacesGizmo", GUARD_NONE},
+    };
+    ExpectGuards(cases, sizeof cases / sizeof cases[0]);
+}

@@ -256,7 +256,8 @@ TEST(Guard, SharedKeysUnderOtherNamesStay) {
 // Drive Z: holds the prefix under its Linux path, so the Windows folder, the temporary folder and
 // the user's StartUp each have there a name that shares no text with their own. A log naming them
 // so as trees keeps every one, with another vendor's canary folder in it, and the product's own
-// folder named the same way still goes.
+// folder named the same way still goes. A library of the system folder named so is a system file,
+// which a silent uninstall keeps, as it keeps it named plainly.
 TEST(Guard, SharedPlacesNamedThroughDriveZStay) {
     std::string windows = WithoutSlash(WindowsDirectory());
     if (sandbox::UnixDriveName(windows).empty()) GTEST_SKIP() << "no drive Z: of the Linux root: not Wine";
@@ -278,9 +279,13 @@ TEST(Guard, SharedPlacesNamedThroughDriveZStay) {
         install.Line("File Tree: " + name);
     }
     install.Line("File Tree: " + sandbox::UnixDriveName(box.Path("APP")));
+    const std::string library = SystemDirectory() + "\\KUZSYS.DLL";
+    ASSERT_TRUE(WriteTextFile(library, "MZ a library other programs use"));
+    install.Line("File Copy: " + sandbox::UnixDriveName(library));
     ASSERT_TRUE(install.Save());
     ASSERT_FALSE(box.AddProgram().empty());
     MachineScope scope;
+    scope.files = {library};
     scope.folders = canaries.folders;
     scope.folders.push_back(SandboxFolder(box));
     MachineWatch listing(scope);
@@ -289,4 +294,5 @@ TEST(Guard, SharedPlacesNamedThroughDriveZStay) {
     ASSERT_TRUE(run.Start(box, "/S " + install.LogPath()));
     ASSERT_TRUE(run.Exits());
     EXPECT_TRUE(listing.OnlyChanged({GoneTree(FolderAt(box.Path("APP"))), Gone(FileAt(install.LogPath()))}));
+    DeleteFileA(library.c_str());
 }
