@@ -217,6 +217,8 @@ static void AddOwnDirectory(const char *logPath) {
 
 // The last folder compared by what it is with the Windows, system and WIN32S folders, and the answer.
 static struct {
+    FolderIdentity known[3];  // of the Windows, system and WIN32S folders that are there
+    int knownCount;
     char folder[TEXT_SIZE];
     bool system;
 } systemByIdentity;
@@ -233,6 +235,10 @@ static void Prepare(LogScan &scan, const char *logPath) {
     CopyText(scan.win32sDirectory, scan.systemDirectory);
     AppendText(scan.win32sDirectory, "\\WIN32S");
     CopyText(readerResults.systemDirectory, PATH_SIZE, scan.systemDirectory);
+    systemByIdentity.knownCount = 0;
+    for (const char *known : {scan.windowsDirectory, scan.systemDirectory, scan.win32sDirectory})
+        if (known[0] && ReadFolderIdentity(known, systemByIdentity.known[systemByIdentity.knownCount]) == IDENTITY_READ)
+            systemByIdentity.knownCount++;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -388,9 +394,10 @@ static bool IsSystemLocation(const LogScan &scan, const char *path) {
     if (systemByIdentity.folder[0] && EqualsNoCase(directory, systemByIdentity.folder)) return systemByIdentity.system;
     char form[TEXT_SIZE];
     bool system = false;
-    if (ComparablePlace(directory, form))
-        for (const char *known : {scan.windowsDirectory, scan.systemDirectory, scan.win32sDirectory})
-            if (known[0] && IsSameFolderByIdentity(form, known)) system = true;
+    FolderIdentity identity;
+    if (ComparablePlace(directory, form) && ReadFolderIdentity(form, identity) == IDENTITY_READ)
+        for (int i = 0; i < systemByIdentity.knownCount; i++)
+            if (SameIdentity(identity, systemByIdentity.known[i])) system = true;
     CopyText(systemByIdentity.folder, directory);
     systemByIdentity.system = system;
     return system;
