@@ -313,6 +313,25 @@ TEST(UninstallDriver, EditedFileNotPutBackKeepsTheLogWhole) {
     EXPECT_EQ(Read(folder.Path("INSTALL.LOG")), log) << "the log was cut with its edited file not put back";
 }
 
+// An automatic uninstall removes a system file only when it was selected: one the log marks for
+// removal like any private file stays, since other programs may use it too.
+TEST(UninstallDriver, SystemFileGoesOnlyWhenSelected) {
+    for (int32_t selected : {0, 1}) {
+        TestFolder folder("DriverSystemFile");
+        ASSERT_TRUE(folder.Write("INSTALL.LOG", "***  one\r\nTitle: T\r\n"));
+        ASSERT_TRUE(folder.Write("S.DLL", "s") && folder.Write("OWN.DAT", "o"));
+        DriverRun run(METHOD_AUTOMATIC, 0, 1);
+        FileItem *system = run.SystemFile(folder.Path("S.DLL"), 1, "");
+        system->removeByDefault = 1;
+        system->selected = selected;
+        run.PrivateFile(folder.Path("OWN.DAT"), 1);
+        PerformUninstall(folder.Path("INSTALL.LOG").c_str());
+        EXPECT_EQ(Exists(folder.Path("S.DLL")), selected == 0) << "selected " << selected;
+        EXPECT_FALSE(Exists(folder.Path("OWN.DAT"))) << "selected " << selected;
+        EXPECT_FALSE(Exists(folder.Path("INSTALL.LOG"))) << "selected " << selected << ": a kept system file is dealt with";
+    }
+}
+
 // A program whose path keeps a blank (here in a command line too long for short names) is started
 // by its whole path: CreateProcessA would otherwise start the "My.exe" planted before the blank.
 TEST(UninstallDriver, ProgramPathWithABlankIsQuoted) {
