@@ -62,6 +62,9 @@ row device-names-console-and-clock native src/base/places.cpp \
 row guard-on-a-shared-folders-parents native src/base/places.cpp \
     's/ || IsInside(place, folder)) return true;/) return true;/' \
     '^Places\.'
+row guard-on-a-shared-folders-parents-here win64 src/base/places.cpp \
+    's/ || IsInside(place, folder)) return true;/) return true;/' \
+    '^FilesWin\.FolderAboveASharedFolderStays$'
 # The guard is asked at every level of a tree, not only at its top.
 row guard-at-every-level-of-a-tree win64 src/engine/files_win.cpp \
     's/if (strlen(directory) < 4 || GuardOfFolder(directory) != GUARD_NONE) return;/if (strlen(directory) < 4) return;/' \
@@ -70,6 +73,10 @@ row guard-at-every-level-of-a-tree win64 src/engine/files_win.cpp \
 row system-file-kept-unless-selected native src/uninstall/decisions.cpp \
     's/return !systemFile \&\& IsAutomatic(rules)/return (!systemFile || item.removeByDefault) \&\& IsAutomatic(rules)/' \
     '^DriverRules\.'
+# ...and the driver's system-file phase asks that rule as the system file's.
+row system-file-phase-asks-its-rule win64 src/uninstall/driver_win.cpp \
+    's/void RemoveSystemFile(FileItem \*item, int32_t) { RemoveListedFile(item, true); }/void RemoveSystemFile(FileItem *item, int32_t) { RemoveListedFile(item, false); }/' \
+    '^(UninstallDriver\.SystemFileGoesOnlyWhenSelected|RecordKinds\.SilentUninstallDoesWhatEachKindSays)$'
 # A counter an earlier run on the log lowered is not lowered again.
 row counters-note win64 src/uninstall/shared_win.cpp \
     's/if (int32_t noted = LoweredBefore(path)) return noted;/if (int32_t noted = 0 * LoweredBefore(path)) return noted;/' \
@@ -101,7 +108,7 @@ row ini-copy-mended win64 src/uninstall/driver_win.cpp \
 # A cancelled or incomplete run keeps the program for the run that finishes the job.
 row incomplete-run-keeps-the-program win64 src/shell/finish_win.cpp \
     's/    if (runState.cancelled || runState.recordLeftUndone) return;/    if (runState.cancelled) return;/' \
-    '^Relaunch\.IncompleteRunKeepsTheProgram$'
+    '^(Relaunch\.IncompleteRunKeepsTheProgram|EndOfRunState\.SettingsFileGoesOnlyAfterARunThatEndedDone)$'
 # A name inside a tree that reads as a path is never joined to its folder.
 row names-inside-a-tree win64 src/engine/files_win.cpp \
     's/    if (IsEntryName(found.cFileName)) return found.cFileName;/    return found.cFileName;/' \
@@ -119,6 +126,9 @@ row dde-delete-after-the-group-was-shown native src/engine/progman.cpp \
     's/    if (!shown) return GROUP_NOT_SHOWN;/    (void)shown;/' \
     '^ProgramManagerText\.'
 
+# The whole run is one function, read before it starts: an edit to this file while it runs cannot
+# change what it does.
+main() {
 # Options -----------------------------------------------------------------------------------------
 only='' list=0 keep=0
 while [ $# -gt 0 ]; do
@@ -234,3 +244,7 @@ echo
 printf '%-38s %-7s %s\n' "mutation" "flavour" "result"
 for line in "${results[@]}"; do echo "$line"; done
 exit $status
+}
+
+main "$@"
+exit
