@@ -163,7 +163,8 @@ finish() {
 }
 trap finish EXIT
 (cd "$repo" && git ls-files -z --cached --others --exclude-standard |
-    tar --null --ignore-failed-read -T - -cf - 2>/dev/null) | tar -xf - -C "$scratch" || exit 2
+    tar --null --ignore-failed-read -T - -cf - 2>/dev/null) | tar -xmf - -C "$scratch" || exit 2
+# (-m: every file copied now is newer than what an earlier run built in a kept scratch copy.)
 # With the base folder at the root, compiler calls in the scratch copy name their files relative to
 # the build folder, as in this tree, so a warm ccache serves the first build.
 export CCACHE_BASEDIR=/ CCACHE_NOHASHDIR=true
@@ -181,9 +182,15 @@ run_tests() {  # run_tests FLAVOUR REGEX
     local output
     output=$(ctest --preset "$1" -R "$2" 2>&1)
     echo "$output" >>"$log"
-    if ! grep -Eq 'tests passed|No tests were found' <<<"$output"; then echo "(ctest did not run)"; return; fi
-    if grep -q 'No tests were found' <<<"$output"; then echo "(no test matches)"; return; fi
-    sed -n 's/^[[:space:]]*[0-9]* - \(.*\) ([^)]*)$/\1/p' <<<"$output" | tr '\n' ' ' | sed 's/ $//'
+    if grep -q 'No tests were found' <<<"$output"; then echo "(no test matches $2)"; return; fi
+    if ! grep -q 'tests passed' <<<"$output"; then echo "(ctest did not run)"; return; fi
+    local names
+    names=$(sed -n 's/^[[:space:]]*[0-9]* - \(.*\) ([^)]*)$/\1/p' <<<"$output" | sed 's/ *# GetParam().*//')
+    [ -n "$names" ] || return 0
+    local count
+    count=$(wc -l <<<"$names")
+    if [ "$count" -gt 4 ]; then names="$(head -3 <<<"$names")"$'\n'"and $((count - 3)) more"; fi
+    tr '\n' ' ' <<<"$names" | sed 's/ $//'
 }
 
 if needs win64; then
@@ -199,18 +206,35 @@ if needs win64; then
     wine_started=1
 fi
 
-# Without a fault every named test passes, or a caught fault would mean nothing.
+# Every row names tests that exist, and without a fault they all pass, or a caught fault would mean
+# nothing.
 status=0
+for i in "${chosen[@]}"; do
+    if ctest --preset "${flavours[$i]}" -N -R "${tests[$i]}" | grep -q 'Total Tests: 0'; then
+        echo "mutate: no ${flavours[$i]} test matches the row ${names[$i]}: ${tests[$i]}" >&2
+        exit 2
+    fi
+done
 for flavour in native win64; do
     needs $flavour || continue
-    union=''
-    for i in "${chosen[@]}"; do [ "${flavours[$i]}" = $flavour ] && union+="${union:+|}(${tests[$i]})"; done
-    failed=$(run_tests $flavour "$union")
-    if [ -n "$failed" ]; then
-        echo "mutate: without a fault, $flavour tests fail: $failed" >&2
-        keep=1
-        exit 1
-    fi
+    # In batches: ctest's expressions hold at most nine groups.
+    batches=() union='' groups=0
+    for i in "${chosen[@]}"; do
+        [ "${flavours[$i]}" = $flavour ] || continue
+        open=${tests[$i]//[^(]/}
+        if [ -n "$union" ] && [ $((groups + ${#open} + 1)) -gt 9 ]; then batches+=("$union"); union='' groups=0; fi
+        union+="${union:+|}(${tests[$i]})"
+        groups=$((groups + ${#open} + 1))
+    done
+    [ -n "$union" ] && batches+=("$union")
+    for union in "${batches[@]}"; do
+        failed=$(run_tests $flavour "$union")
+        if [ -n "$failed" ]; then
+            echo "mutate: without a fault, $flavour tests fail: $failed" >&2
+            keep=1
+            exit 1
+        fi
+    done
 done
 
 # One fault at a time -----------------------------------------------------------------------------
@@ -227,7 +251,10 @@ for i in "${chosen[@]}"; do
         status=1
     else
         failed=$(run_tests "${flavours[$i]}" "${tests[$i]}")
-        if [ -z "$failed" ]; then
+        if [ "${failed:0:1}" = "(" ]; then
+            result="NOT RUN $failed"
+            status=1
+        elif [ -z "$failed" ]; then
             result="SURVIVED"
             status=1
         else
