@@ -22,10 +22,10 @@ the tests named for that mend and prints a table: mutation, the tests that caugh
   --keep        keep the scratch copy (its folder is printed)
   --help        this text
 
-Time: about 30 minutes on two cores for every row: a first build of the native and win64 flavours
-in the scratch copy (a few minutes with a warm ccache, about fifteen without), a run of every
-named test without a fault, then per row a rebuild of the changed file and its tests (seconds for
-a native row, up to a few minutes for the rows checked by the killed-and-run-again tests).
+Time: about 20 minutes on two cores for every row: a first build of the native and win64 flavours
+in the scratch copy (about ten minutes), a run of every named test without a fault, then per row a
+rebuild of the changed file and its tests (seconds for a native row, half a minute for most win64
+rows, about three minutes for the row checked by the killed-and-run-again tests).
 Needs what tools/test.sh needs (MinGW-w64, Wine, Xvfb); the win64 rows run in a Wine prefix of the
 scratch copy, started and stopped here. The scratch copy goes in $KU_MUTATE_DIR if set, otherwise
 in a new folder under ${TMPDIR:-/tmp}. Exit code: 0 when every fault was caught, 1 when one
