@@ -12,6 +12,11 @@ void AskToRestart();
 // when a restart is still wanted.
 void EndOfRun();
 
+// RemoveSelf - after a run that ended done: an in-place run deletes its settings file, a run with a
+// temporary copy starts that copy when the uninstall asked to delete the program's own file. A
+// cancelled or incomplete run keeps both for the run that finishes the job.
+void RemoveSelf();
+
 // WriteRestartProgram - writes the restart program carried as a resource of the module into path.
 // True when every byte was written.
 bool WriteRestartProgram(const char *path);

@@ -77,27 +77,6 @@ void DeleteFont(HFONT &font) {
     font = nullptr;
 }
 
-// The self-removal step, only after a run that ended done: a cancelled or incomplete run keeps the
-// program and its settings for the run that finishes the job (the in-use rule, the status
-// template). An in-place run deletes its settings file. A run with a temporary copy starts that
-// copy when the uninstall asked to delete the program's own file; the copy waits for this process
-// to end and removes the program. The running program's own file is never asked to be deleted
-// here: Windows refuses it anyway, and elsewhere it would go even when the log did not list it.
-void RemoveSelf() {
-    if (runState.cancelled || runState.recordLeftUndone) return;
-    if (startup.inPlaceRun) {
-        char path[TEXT_SIZE];
-        if (!OwnProgramFile(path, sizeof path)) return;
-        size_t n = strlen(path);
-        if (n < 3) return;
-        memcpy(path + n - 3, "INI", 3);
-        GateDeleteFile(path);  // a missing settings file is fine
-        return;
-    }
-    // Only a copy made by this run is started: an older QXR1A2B.EXE may be another program's.
-    if (runState.ownFileTouched && startup.tempCopyMade) StartRelaunchedCopy(startup.tempCopyPath, startup.logDirectory);
-}
-
 // Writes the restart program into the Windows directory on Windows NT; false when none was written.
 bool PrepareRestartProgram(char *path, unsigned size) {
     if (!runState.restartNeeded || runState.platform != PLATFORM_NT) return false;
@@ -120,6 +99,27 @@ void RestartMachine(const char *restartProgram, bool written) {
 }
 
 }  // namespace
+
+// The self-removal step, only after a run that ended done: a cancelled or incomplete run keeps the
+// program and its settings for the run that finishes the job (the in-use rule, the status
+// template). An in-place run deletes its settings file. A run with a temporary copy starts that
+// copy when the uninstall asked to delete the program's own file; the copy waits for this process
+// to end and removes the program. The running program's own file is never asked to be deleted
+// here: Windows refuses it anyway, and elsewhere it would go even when the log did not list it.
+void RemoveSelf() {
+    if (runState.cancelled || runState.recordLeftUndone) return;
+    if (startup.inPlaceRun) {
+        char path[TEXT_SIZE];
+        if (!OwnProgramFile(path, sizeof path)) return;
+        size_t n = strlen(path);
+        if (n < 3) return;
+        memcpy(path + n - 3, "INI", 3);
+        GateDeleteFile(path);  // a missing settings file is fine
+        return;
+    }
+    // Only a copy made by this run is started: an older QXR1A2B.EXE may be another program's.
+    if (runState.ownFileTouched && startup.tempCopyMade) StartRelaunchedCopy(startup.tempCopyPath, startup.logDirectory);
+}
 
 void EndOfRun() {
     if (runState.mainWindow) DestroyWindow(runState.mainWindow);

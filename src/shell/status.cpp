@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/messages.h"
+#include "base/places.h"
 #include "base/text.h"
 
 // Two spaces per nesting level; every line ends in CR LF, the last one too.
@@ -105,27 +106,12 @@ bool ExpandStatusLineBreaks(char *buffer, size_t size, bool cutWhenRead) {
 
 namespace {
 
-// The names of devices, which a file name stands for whatever its extension: writing the status
-// file there would write to the device.
-constexpr std::string_view kDeviceNames[] = {"NUL", "CON", "AUX", "PRN", "CONIN$", "CONOUT$"};
-constexpr std::string_view kNumberedDevices[] = {"COM", "LPT"};  // followed by a digit 1 to 9
-
-bool IsDeviceName(std::string_view name) {
-    size_t dot = name.find('.');
-    std::string_view base(name.data(), dot == std::string_view::npos ? name.size() : dot);
-    while (!base.empty() && base.back() == ' ') base.remove_suffix(1);  // "NUL .MIF" is NUL too
-    for (std::string_view device : kDeviceNames)
-        if (EqualsNoCase(base, device)) return true;
-    for (std::string_view device : kNumberedDevices)
-        if (base.size() == 4 && StartsWithNoCase(base, device) && base[3] >= '1' && base[3] <= '9') return true;
-    return false;
-}
-
 // A plain file name, to stand in the Windows directory itself: no drive, no folder, no "..", no
-// device.
+// device (whatever its extension: writing the status file there would write to the device). The
+// device names are the guard's own, so that the two never disagree.
 bool IsPlainFileName(std::string_view name) {
     if (name.empty() || name.find_first_of("\\/:") != std::string_view::npos) return false;
-    return name != "." && name != ".." && !IsDeviceName(name);
+    return name != "." && name != ".." && !IsDeviceFileName(name);
 }
 
 }  // namespace

@@ -168,3 +168,21 @@ TEST(DeviceLines, FailedWriteIsReported) {
     _lclose(target);
     EXPECT_EQ(result, DEVICE_REWRITE_FAILED) << Name(result);
 }
+
+// A source that cannot be read (opened for writing only, so every read fails) is not an empty
+// SYSTEM.INI: the line reader takes the failed read for the end of the file, and a copy of nothing
+// would replace the whole file.
+TEST(DeviceLines, FailedReadIsReported) {
+    TestFolder folder("devices-read");
+    ASSERT_TRUE(folder.Write("SYSTEM.INI", "[386Enh]\r\ndevice=VXDNAME.386\r\n"));
+    HFILE source = _lopen(folder.Path("SYSTEM.INI").c_str(), OF_WRITE);  // every read fails
+    HFILE target = _lcreat(folder.Path("SCRATCH.TMP").c_str(), 0);
+    ASSERT_NE(source, HFILE_ERROR);
+    ASSERT_NE(target, HFILE_ERROR);
+    char probe;
+    EXPECT_EQ(_lread(source, &probe, 1), static_cast<UINT>(HFILE_ERROR)) << "the source must not be readable";
+    DeviceRewrite result = RewriteDeviceLines(source, target, kRelative, kFull);
+    _lclose(source);
+    _lclose(target);
+    EXPECT_EQ(result, DEVICE_REWRITE_FAILED) << Name(result);
+}

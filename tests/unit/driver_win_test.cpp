@@ -285,6 +285,53 @@ TEST(UninstallDriver, CancelledRunStillRestoresEditedFilesAndKeepsTheLog) {
     EXPECT_EQ(progressState.done, 0);
 }
 
+// A rollback whose edited file cannot be put back (its backup held open by another program, so it
+// cannot be copied): the file stays as the installation left it, the backup stays, and the log is
+// kept whole, since the record a later run needs to put the file back is in the section a cut drops.
+TEST(UninstallDriver, EditedFileNotPutBackKeepsTheLogWhole) {
+    TestFolder folder("DriverEditedHeld");
+    const std::string log = "***  one\r\nTitle: T\r\n***  two\r\nTitle: T\r\nFile Edit: x\r\n";
+    ASSERT_TRUE(folder.Write("INSTALL.LOG", log));
+    ASSERT_TRUE(folder.Write("CONFIG.SYS", "edited") && folder.Write("CONFIG.BAK", "original") &&
+                folder.Write("NEW.DAT", "2"));
+    DriverRun run(METHOD_AUTOMATIC, 1, 2);
+    readerResults.lastSectionOffset = 20;
+    EditedFileItem *edited = AppendItem(EditedFileList);
+    CopyText(edited->path, folder.Path("CONFIG.SYS"));
+    CopyText(edited->backupPath, folder.Path("CONFIG.BAK"));
+    edited->index = 2;
+    run.PrivateFile(folder.Path("NEW.DAT"), 2);
+    {
+        HeldOpen backup(folder.Path("CONFIG.BAK"));
+        ASSERT_NE(backup.handle, INVALID_HANDLE_VALUE) << GetLastError();
+        PerformUninstall(folder.Path("INSTALL.LOG").c_str());
+    }
+    EXPECT_EQ(runState.recordLeftUndone, 1) << "the edited file was not put back";
+    EXPECT_EQ(Read(folder.Path("CONFIG.SYS")), "edited");
+    EXPECT_EQ(Read(folder.Path("CONFIG.BAK")), "original") << "the only way back must stay";
+    EXPECT_FALSE(Exists(folder.Path("NEW.DAT"))) << "the other records are still dealt with";
+    EXPECT_EQ(Read(folder.Path("INSTALL.LOG")), log) << "the log was cut with its edited file not put back";
+}
+
+// An automatic uninstall removes a system file only when it was selected: one the log marks for
+// removal like any private file stays, since other programs may use it too.
+TEST(UninstallDriver, SystemFileGoesOnlyWhenSelected) {
+    for (int32_t selected : {0, 1}) {
+        TestFolder folder("DriverSystemFile");
+        ASSERT_TRUE(folder.Write("INSTALL.LOG", "***  one\r\nTitle: T\r\n"));
+        ASSERT_TRUE(folder.Write("S.DLL", "s") && folder.Write("OWN.DAT", "o"));
+        DriverRun run(METHOD_AUTOMATIC, 0, 1);
+        FileItem *system = run.SystemFile(folder.Path("S.DLL"), 1, "");
+        system->removeByDefault = 1;
+        system->selected = selected;
+        run.PrivateFile(folder.Path("OWN.DAT"), 1);
+        PerformUninstall(folder.Path("INSTALL.LOG").c_str());
+        EXPECT_EQ(Exists(folder.Path("S.DLL")), selected == 0) << "selected " << selected;
+        EXPECT_FALSE(Exists(folder.Path("OWN.DAT"))) << "selected " << selected;
+        EXPECT_FALSE(Exists(folder.Path("INSTALL.LOG"))) << "selected " << selected << ": a kept system file is dealt with";
+    }
+}
+
 namespace {
 
 // What the self-registration fixtures recorded of their calls.

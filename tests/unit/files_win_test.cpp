@@ -359,6 +359,30 @@ TEST_F(FilesWin, EntriesBeyondThePathBufferAreSkipped) {
     EXPECT_TRUE(Exists(deep)) << "the skipped entry keeps its folder";
 }
 
+// A folder that holds a shared folder is as shared as it is: the one above the user's application
+// data (no shared folder itself) is never cleaned of its empty folders.
+TEST_F(FilesWin, FolderAboveASharedFolderStays) {
+    char appData[MAX_PATH];
+    HKEY key;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", 0,
+                            KEY_QUERY_VALUE, &key),
+              ERROR_SUCCESS);
+    DWORD size = sizeof appData;
+    LONG read = RegQueryValueExA(key, "AppData", nullptr, nullptr, reinterpret_cast<BYTE *>(appData), &size);
+    RegCloseKey(key);
+    if (read != ERROR_SUCCESS) GTEST_SKIP() << "the system names no application data folder: " << read;
+    const std::string shared = appData;
+    const std::string above = shared.substr(0, shared.find_last_of('\\'));
+    ASSERT_GT(above.size(), 3u) << shared;
+    const std::string empty = above + "\\KorvelAboveShared";
+    sandbox::RemoveTree(empty);
+    ASSERT_TRUE(CreateDirectoryA(empty.c_str(), nullptr)) << GetLastError();
+    RemoveDirectoryTree(above.c_str(), false);
+    EXPECT_TRUE(Exists(empty)) << above << ": an empty folder in it was removed";
+    EXPECT_TRUE(Exists(shared));
+    sandbox::RemoveTree(empty);
+}
+
 // The shell's shared folders, as the system names them, are never emptied, cleaned of empty folders
 // or removed, in any spelling; a folder of a product inside one still goes, and a file named after
 // a device is no file to remove.

@@ -12,6 +12,7 @@
 
 #include "base/runstate.h"
 #include "shell/finish.h"
+#include "shell/startup_state.h"
 #include "test_folder.h"
 
 namespace {
@@ -132,4 +133,37 @@ TEST_F(EndOfRunState, RestartPrompt) {
         }
         EXPECT_EQ(runState.restartNeeded, c.restartAfter);
     }
+}
+
+// An in-place run deletes its settings file (the program's path with the extension INI, here the
+// test program's) only when it ended done: a cancelled or incomplete run keeps it for the run that
+// finishes the job, as it keeps the program.
+TEST_F(EndOfRunState, SettingsFileGoesOnlyAfterARunThatEndedDone) {
+    char program[MAX_PATH];
+    DWORD n = GetModuleFileNameA(nullptr, program, sizeof program);
+    ASSERT_TRUE(n > 4 && n < sizeof program) << n;
+    const std::string settings = std::string(program, n - 3) + "INI";
+    const StartupState savedStartup = startup;
+    struct {
+        const char *context;
+        int32_t cancelled, recordLeftUndone;
+        bool kept;
+    } cases[] = {
+        {"cancelled", 1, 0, true},
+        {"a record left undone", 0, 1, true},
+        {"done", 0, 0, false},
+    };
+    for (const auto &c : cases) {
+        {
+            std::ofstream out(settings, std::ios::binary);
+            out << "[Run]\r\n";
+        }
+        startup.inPlaceRun = 1;
+        runState.cancelled = c.cancelled;
+        runState.recordLeftUndone = c.recordLeftUndone;
+        RemoveSelf();
+        EXPECT_EQ(GetFileAttributesA(settings.c_str()) != INVALID_FILE_ATTRIBUTES, c.kept) << c.context;
+    }
+    DeleteFileA(settings.c_str());
+    startup = savedStartup;
 }

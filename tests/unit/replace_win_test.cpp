@@ -127,6 +127,22 @@ TEST_F(ReplaceWin, CopyLeftByAStoppedRunIsWrittenOver) {
     EXPECT_FALSE(Exists(backup));
 }
 
+// A copy that cannot be made beside the target (here a folder with a file in it has the staged
+// copy's name, so that neither the clean-up nor the copy can use it) takes nothing's place: the
+// installed file and its backup stay, and nothing waits for the restart.
+TEST_F(ReplaceWin, CopyThatCannotBeStagedTakesNoPlace) {
+    std::string target = Make("staged.dll", "installed");
+    std::string backup = Make("staged.bak", "original");
+    std::string blocker = target + kStagedSuffix;
+    ASSERT_TRUE(CreateDirectoryA(blocker.c_str(), nullptr)) << GetLastError();
+    Make(std::string("staged.dll") + kStagedSuffix + "\\KEEP.DAT", "k");
+    EXPECT_FALSE(CopyBack(backup.c_str(), target.c_str()));
+    EXPECT_EQ(ReadFile(target), "installed");
+    EXPECT_EQ(ReadFile(backup), "original") << "the only way back must stay";
+    EXPECT_EQ(runState.restartNeeded, 0);
+    EXPECT_EQ(PendingText().find("kutest-replace"), std::string::npos) << PendingText();
+}
+
 TEST_F(ReplaceWin, RestoreThroughRemoveOrRestoreFile) {
     std::string target = Make("restored.dll", "installed");
     std::string backup = Make("restored.bak", "original");

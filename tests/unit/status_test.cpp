@@ -274,6 +274,12 @@ TEST(StatusTemplate, FileStaysInTheWindowsDirectory) {
         {"C:\\WINDOWS", "LPT1", nullptr},
         {"C:\\WINDOWS", "lpt9.mif", nullptr},
         {"C:\\WINDOWS", "NUL .MIF", nullptr},
+        {"C:\\WINDOWS", "CONIN$", nullptr},
+        {"C:\\WINDOWS", "conin$.mif", nullptr},
+        {"C:\\WINDOWS", "CONOUT$.MIF", nullptr},
+        {"C:\\WINDOWS", "CLOCK$", nullptr},
+        {"C:\\WINDOWS", "Clock$.Status.Mif", nullptr},
+        {"C:\\WINDOWS", "CLOCK.MIF", "C:\\WINDOWS\\CLOCK.MIF"},  // the device's name ends in a dollar sign
         {"C:\\WINDOWS", "COM10.MIF", "C:\\WINDOWS\\COM10.MIF"},  // no device has this name
         {"C:\\WINDOWS", "COM0.MIF", "C:\\WINDOWS\\COM0.MIF"},
         {"C:\\WINDOWS", "CONSOLE.MIF", "C:\\WINDOWS\\CONSOLE.MIF"},
