@@ -62,10 +62,12 @@ Guard GuardOfPattern(const char *pattern) {
 Guard GuardOfFile(const char *path) { return IsDeviceFileName(path) ? GUARD_DEVICE : GUARD_NONE; }
 
 Guard GuardOfRegistryTree(const char *key, int32_t rootCode) {
+    if (rootCode < 0 || rootCode >= ROOT_CODE_COUNT) return GUARD_UNKNOWN_ROOT;
     return IsSharedRegistryKey(rootCode, key) ? GUARD_SHARED : GUARD_NONE;
 }
 
 Guard GuardOfRegistryKey(const char *key, int32_t rootCode) {
+    if (rootCode < 0 || rootCode >= ROOT_CODE_COUNT) return GUARD_UNKNOWN_ROOT;
     if (!key[0]) return GUARD_ROOT;
     return IsListedSharedRegistryKey(rootCode, key) ? GUARD_SHARED : GUARD_NONE;
 }

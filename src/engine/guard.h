@@ -15,6 +15,7 @@ enum Guard : int {
     GUARD_NOT_INSTALLED,  // a service whose program is no file the log installed
     GUARD_OTHER_GROUP,    // a Program Manager group that no icon of the log names
     GUARD_NOT_STATUS,     // an existing file that is not a status file
+    GUARD_UNKNOWN_ROOT,   // a registry root code the system has no root for: nothing there changes
 };
 
 // GuardOfFolder - whether a folder may be removed by the tree and the empty-directory removal, or

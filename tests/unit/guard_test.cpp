@@ -136,6 +136,10 @@ TEST(Guard, SingleRegistryKeys) {
         {ROOT_LOCAL_MACHINE, "Software\\KorvelGizmo", GUARD_NONE},
         {ROOT_CLASSES_ROOT, "KorvelGizmo.Document", GUARD_NONE},
         {ROOT_CLASSES_ROOT, ".kgz", GUARD_NONE},
+        {9, "Software\\KorvelGizmo", GUARD_UNKNOWN_ROOT},  // the run has no root for it: nothing changes
+        {-1, "Software\\KorvelGizmo", GUARD_UNKNOWN_ROOT},
     };
     for (const Case &c : cases) EXPECT_EQ(GuardOfRegistryKey(c.key, c.root), c.guard) << c.root << " " << c.key;
+    EXPECT_EQ(GuardOfRegistryTree("Software\\KorvelGizmo", 9), GUARD_UNKNOWN_ROOT);
+    EXPECT_EQ(GuardOfRegistryTree("Software\\KorvelGizmo", ROOT_CURRENT_USER), GUARD_NONE);
 }

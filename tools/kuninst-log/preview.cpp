@@ -65,6 +65,9 @@ const char *RootName(int32_t root) {
     return root >= 0 && root < ROOT_CODE_COUNT ? kRoots[root] : "unknown root";
 }
 
+// Whether the run knows a registry root by this code; under any other it changes nothing.
+bool KnownRoot(int32_t root) { return root >= 0 && root < ROOT_CODE_COUNT; }
+
 std::string KeyText(int32_t root, const char *key, const char *valueName) {
     std::string text = std::string(RootName(root)) + "\\" + key;
     if (valueName) text += std::string(" value \"") + valueName + "\"";
@@ -237,6 +240,7 @@ std::string WhyGuarded(Guard guard) {
     case GUARD_NOT_INSTALLED: return "its program is no file this log installed";
     case GUARD_OTHER_GROUP: return "a group no icon of this log names";
     case GUARD_NOT_STATUS: return "an existing file that is not a status file";
+    case GUARD_UNKNOWN_ROOT: return "no such registry root: nothing there is changed";
     }
     return std::string();
 }
@@ -336,7 +340,10 @@ void PreviewRegEdits() {
     for (int32_t i = 0; i < RegEditList.count; i++) {
         const RegEditItem &item = *RegEditList.items[i];
         const char *value = preview.rules.rollback ? item.rollbackValue : item.oldValue;
-        Decide(item, "write back registry value",
+        if (!KnownRoot(item.root))
+            Line("keep", KeyText(item.root, item.key, item.valueName), WhyGuarded(GUARD_UNKNOWN_ROOT));
+        else
+            Decide(item, "write back registry value",
                KeyText(item.root, item.key, item.valueName) + " = " + OldValueText(value));
     }
 }
@@ -345,7 +352,10 @@ void PreviewRegKeys() {
     Heading(16, "registry keys");
     for (int32_t i = RegKeyList.count - 1; i >= 0; i--) {
         const RegKeyItem &item = *RegKeyList.items[i];
-        if (item.valueName[0])
+        if (!KnownRoot(item.root))
+            Line("keep", KeyText(item.root, item.key, item.valueName[0] ? item.valueName : nullptr),
+                 WhyGuarded(GUARD_UNKNOWN_ROOT));
+        else if (item.valueName[0])
             Decide(item, "delete registry value",
                    KeyText(item.root, item.key, item.valueName) + ", then the key if empty");
         else
