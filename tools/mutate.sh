@@ -120,7 +120,7 @@ row registry-keys-under-other-names native src/base/places.cpp \
 # A relative log path is made full before the run changes the current folder.
 row relative-log-path win64 src/shell/startup_win.cpp \
     's/^    char \*name = nullptr;$/    char *name = nullptr;\n    if (!name) return true;  \/\/ the path stays as it was written/' \
-    '^Outcome\.RelativeLogPathIsTheProductsOwn$'
+    '^Outcome\.RelativeLogPath(IsTheProductsOwn|ThroughTheWizard)$'
 # Program Manager deletes an item only after its group was shown.
 row dde-delete-after-the-group-was-shown native src/engine/progman.cpp \
     's/    if (!shown) return GROUP_NOT_SHOWN;/    (void)shown;/' \

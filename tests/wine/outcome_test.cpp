@@ -165,6 +165,30 @@ TEST(Outcome, RelativeLogPathIsTheProductsOwn) {
     }
 }
 
+// The same through the wizard: started from the product's folder with the log's bare name, the
+// automatic uninstall the user confirms takes the product and its own log, and another product's
+// INSTALL.LOG in the drive's root stays as it was.
+TEST(Outcome, RelativeLogPathThroughTheWizard) {
+    const std::string rootLog = "C:\\INSTALL.LOG";
+    ASSERT_FALSE(PathExists(rootLog)) << "the test needs " << rootLog << " for a product of its own";
+    const std::string other = "***  Installation Started\r\nTitle: Other Product\r\nFile Copy: C:\\OTHER\\FILE.DLL\r\n";
+    ASSERT_TRUE(WriteTextFile(rootLog, other));
+    Sandbox box;
+    OutcomeProduct product(box);
+    bool installed = product.Install(false);
+    std::string exe = box.AddProgram();
+    UninstallRun run;
+    bool ran = installed && !exe.empty() && run.process.Start(exe, "INSTALL.LOG", box.Path("APP")) &&
+               run.WaitWizard("Uninstall Korvel Outcome") && Click(run.wizard, IDC_NEXT) && run.Finish() && run.Exits();
+    const std::string rootAfter = ReadTextFile(rootLog);
+    DeleteFileA(rootLog.c_str());  // before any check can end the test
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(rootAfter, other) << "another product's log in the drive's root changed";
+    EXPECT_FALSE(PathExists(product.A()));
+    EXPECT_FALSE(PathExists(product.B()));
+    EXPECT_FALSE(PathExists(product.install.LogPath()));
+}
+
 // A log path longer than the command tail holds is refused as a log that cannot be opened, never
 // cut: here its first 249 characters name another product's log, which a cut path would uninstall.
 TEST(Outcome, OverLongLogPathIsRefused) {
