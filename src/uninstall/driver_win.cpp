@@ -366,8 +366,8 @@ void RemoveFoldersOfTheLog() {
 }
 
 // When the walk has ended: the log is deleted or cut only when everything it names was dealt with
-// (a cancel or a record left undone in any phase keeps it). The note of lowered counters lives as
-// long as the log as it was read: it goes with a deleted or cut log, and stays with a kept one.
+// (a cancel or a record left undone in any phase keeps it). The run's note goes with a deleted log,
+// is begun anew with the cut of a cut one, and stays with a kept one.
 void SettleLog() {
     if (logHold != INVALID_HANDLE_VALUE) CloseHandle(logHold);
     logHold = INVALID_HANDLE_VALUE;

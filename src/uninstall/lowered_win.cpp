@@ -28,13 +28,13 @@ struct LoweredState {
 };
 LoweredState lowered = {{0}, false, {0}, {0}, false, nullptr, 0, INVALID_HANDLE_VALUE, false, false};
 
-// The whole note through the held handle, or nothing when it cannot be read whole.
-void ReadHeldNote() {
-    DWORD size = GetFileSize(lowered.file, nullptr);
+// The whole note through file, or nothing when it cannot be read whole.
+void ReadNote(HANDLE file) {
+    DWORD size = GetFileSize(file, nullptr);
     DWORD read = 0;
     char *text = size != INVALID_FILE_SIZE && size <= kLargestNote ? static_cast<char *>(malloc(size + 1)) : nullptr;
-    if (text && SetFilePointer(lowered.file, 0, nullptr, FILE_BEGIN) == 0 &&
-        ReadFile(lowered.file, text, size, &read, nullptr) && read == size) {
+    if (text && SetFilePointer(file, 0, nullptr, FILE_BEGIN) == 0 && ReadFile(file, text, size, &read, nullptr) &&
+        read == size) {
         lowered.text = text;
         lowered.textSize = size;
     } else {
@@ -47,10 +47,7 @@ void ReadNoteAlongside() {
     HANDLE file = CreateFileA(lowered.notePath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return;  // no note: no earlier run lowered anything
-    HANDLE held = lowered.file;
-    lowered.file = file;
-    ReadHeldNote();
-    lowered.file = held;
+    ReadNote(file);
     CloseHandle(file);
 }
 
@@ -165,7 +162,7 @@ NoteHold HoldLoweredCounters(const char *logPath) {
         // Only a live run holds the note this way; a run that ended, however, left it free.
         return GetLastError() == ERROR_SHARING_VIOLATION ? NOTE_HELD_ELSEWHERE : NOTE_NOT_HELD;
     }
-    ReadHeldNote();
+    ReadNote(lowered.file);
     DropStaleText();
     return NOTE_HELD;
 }
