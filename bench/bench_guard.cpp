@@ -15,15 +15,10 @@
 
 #include "base/places.h"
 #include "base/platform.h"
+#include "bench_root.h"
 #include "base/runstate.h"
 #include "engine/guard.h"
 #include "log/model.h"
-
-#ifndef _WIN32
-#include <stdlib.h>
-
-#include <filesystem>
-#endif
 
 namespace {
 
@@ -56,20 +51,8 @@ double PerFolder(const std::vector<std::string> &folders, bool &allNone) {
 }  // namespace
 
 int main(int argc, char **argv) {
-#ifndef _WIN32
-    std::string root = argc == 3 && strcmp(argv[1], "--root") == 0 ? argv[2] : "";
-    bool temporary = root.empty();
-    if (temporary) {
-        char pattern[] = "/tmp/ku-bench-XXXXXX";
-        if (!mkdtemp(pattern)) return 1;
-        root = pattern;
-    }
-    std::filesystem::create_directories(root + "/C/WINDOWS/SYSTEM32");
-    HostSetRoot(root.c_str());
-#else
-    (void)argc;
-    (void)argv;
-#endif
+    BenchRoot root;
+    if (!root.Set(argc, argv)) return 1;
     CreateDirectoryA(kRoot, nullptr);
     // The names of folders not there lie in an empty folder: among the 1000 others each lookup would
     // go through all their names without regard to case, which times the folder, not the guard.
@@ -93,9 +76,6 @@ int main(int argc, char **argv) {
     for (const std::string &folder : existing) RemoveDirectoryA(folder.c_str());
     RemoveDirectoryA((std::string(kRoot) + "\\EMPTY").c_str());
     RemoveDirectoryA(kRoot);
-#ifndef _WIN32
-    if (temporary) std::filesystem::remove_all(root);
-#endif
     if (!allNone) std::printf("  a product folder was refused: the figures time the wrong path\n");
     return allNone ? 0 : 1;
 }

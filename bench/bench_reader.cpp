@@ -16,6 +16,7 @@
 #include "log/reader.h"
 #include "log/scan.h"
 #include "base/platform.h"
+#include "bench_root.h"
 #include "base/text.h"
 #include "base/runstate.h"
 #include "base/text.h"
@@ -23,8 +24,6 @@
 #include <psapi.h>
 #else
 #include <sys/resource.h>
-
-#include <filesystem>
 #endif
 
 namespace {
@@ -249,20 +248,8 @@ void Clean(const std::vector<std::string> &existing) {
 }  // namespace
 
 int main(int argc, char **argv) {
-#ifndef _WIN32
-    std::string root = argc == 3 && strcmp(argv[1], "--root") == 0 ? argv[2] : "";
-    bool temporary = root.empty();
-    if (temporary) {
-        char pattern[] = "/tmp/ku-bench-XXXXXX";
-        if (!mkdtemp(pattern)) return 1;
-        root = pattern;
-    }
-    std::filesystem::create_directories(root + "/C/WINDOWS/SYSTEM32");
-    HostSetRoot(root.c_str());
-#else
-    (void)argc;
-    (void)argv;
-#endif
+    BenchRoot root;
+    if (!root.Set(argc, argv)) return 1;
     runState.platform = PLATFORM_NT;
     runState.newShell = 1;
     int records = 0;
@@ -395,8 +382,5 @@ int main(int argc, char **argv) {
     (void)found;
     FreeItemModel();
     Clean(existing);
-#ifndef _WIN32
-    if (temporary) std::filesystem::remove_all(root);
-#endif
     return 0;
 }
