@@ -98,7 +98,7 @@ void (*leftOutRecordNote)(const LeftOutRecord &record);
 bool LeaveOut(LogScan &scan, const char *reason) {
     if (scan.recordLeftOut) return false;
     scan.recordLeftOut = true;
-    if (leftOutRecordNote) leftOutRecordNote(LeftOutRecord{scan.recordOffset, scan.recordKeyword, reason});
+    if (leftOutRecordNote) leftOutRecordNote(LeftOutRecord{scan.recordOffset, scan.recordKeyword, reason, lineReader.lineStart});
     return false;
 }
 

@@ -15,6 +15,7 @@ struct LeftOutRecord {
     int32_t offset;             // byte offset of the record's first line in the log
     std::string_view keyword;   // its keyword
     const char *reason;
+    int32_t lineOffset;         // byte offset of the line that made the reader leave it out
 };
 
 // leftOutRecordNote - called for each record left out; null in the program, set by tools that show
