@@ -140,7 +140,10 @@ bool LeaveOutMissing(LogScan &scan, std::string_view keyword);
 const char *ValueAt(const LogScan &scan, size_t offset);
 
 // CurrentSection - the number of the section being read.
-uint16_t CurrentSection();
+inline uint16_t CurrentSection() { return readerResults.sectionCount; }
+
+// KeepForMainLoop - leaves the line in the buffer to the main loop (a look-ahead line).
+inline void KeepForMainLoop(LogScan &scan) { scan.lookAhead = true; }
 
 // OnRemovableDrive - whether path begins with A: or B: and that drive is removable.
 bool OnRemovableDrive(const LogScan &scan, const char *path);
@@ -257,12 +260,25 @@ void DirectoryPathChanged(const DirectoryItem *item);
 // ReadDecimal - a signed decimal value: blanks, an optional sign, digits; no digits gives 0.
 int32_t ReadDecimal(const char *text);
 
-// The configuration records (config.cpp); each starts with its keyword line in scan.line and
-// leaves either a consumed line or a look-ahead line behind.
+// The records, one file per family; each starts with its keyword line in scan.line and leaves
+// either a consumed line or a look-ahead line behind.
+// Files (file_records.cpp); PrepareFileRecords before a read, FinishFileRecords after it.
+void ReadInstalledFile(LogScan &scan);
+void ReadEditedFile(LogScan &scan);
+void ReadDeviceRecord(LogScan &scan);
+void ReadSelfRegisterRecord(LogScan &scan);
+void PrepareFileRecords(const LogScan &scan);
+void FinishFileRecords();
+// Folders (folder_records.cpp).
+void ReadMadeDir(LogScan &scan);
+void ReadFileTree(LogScan &scan);
+// INI files and entries (ini_records.cpp).
 void ReadIniNewRecord(LogScan &scan);
 void ReadIniFileRecord(LogScan &scan);
+// The registry (registry_records.cpp).
 void ReadRegTreeRecord(LogScan &scan);
 void ReadRegKeyRecord(LogScan &scan);
+// Icons, programs to run, services, the database sub-system (program_records.cpp).
 void ReadIconRecord(LogScan &scan);
 void ReadProgramRecord(LogScan &scan);
 void ReadServiceRecord(LogScan &scan);
