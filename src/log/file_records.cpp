@@ -21,7 +21,7 @@ const char kSharedDllsKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Sha
 static bool ReadBackupLine(LogScan &scan, char (&backup)[PATH_SIZE]) {
     backup[0] = '\0';
     NextLogLine(scan);
-    if (!LineIs(scan, keyword::backupCopy)) {
+    if (!FollowUpIs(scan, keyword::backupCopy)) {
         scan.lookAhead = true;
         return false;
     }
@@ -35,6 +35,37 @@ static bool ReadBackupLine(LogScan &scan, char (&backup)[PATH_SIZE]) {
 static bool PathsAbsolute(LogScan &scan, const char *path, const char *backup) {
     if (IsAbsolutePath(path) && (!backup[0] || IsAbsolutePath(backup))) return true;
     return LeaveOut(scan, kNotAbsolute);
+}
+
+const char kBackupOfAnother[] =
+    "the backup's name and extension are both another file's: the record of the file it backs up may be missing";
+const char kSelfRegisterWithoutFile[] = "no file record before it names the file: there is nothing to unregister";
+
+// The name of a path's last component up to its first dot, and its extension after the last one.
+static std::string_view StemOf(std::string_view name) {
+    size_t dot = name.find('.');
+    return dot == std::string_view::npos ? name : std::string_view(name.data(), dot);
+}
+static std::string_view ExtensionOf(std::string_view name) {
+    size_t dot = name.rfind('.');
+    return dot == std::string_view::npos ? std::string_view() : std::string_view(name.data() + dot + 1, name.size() - dot - 1);
+}
+
+// Whether a backup may be the copy of the file: it keeps the file's name or its extension
+// (A.DLL, A.BAK, A2.DLL). A backup that keeps neither stands after the record of another file,
+// whose own line is missing: put back, it would replace this file with that one. Both are
+// compared in their long form too, where a short alias hides the name.
+static bool MayBeBackupOf(const char *path, const char *backup) {
+    auto same = [](const char *a, const char *b) {
+        std::string_view nameA = FileNamePart(a), nameB = FileNamePart(b);
+        return EqualsNoCase(StemOf(nameA), StemOf(nameB)) || EqualsNoCase(ExtensionOf(nameA), ExtensionOf(nameB));
+    };
+    if (same(path, backup)) return true;
+    char longPath[TEXT_SIZE], longBackup[TEXT_SIZE];
+    if (!CopyText(longPath, path) || !CopyText(longBackup, backup)) return false;
+    NormalizePath(longPath, sizeof longPath, true);
+    NormalizePath(longBackup, sizeof longBackup, true);
+    return same(longPath, longBackup);
 }
 
 // Whether the file is counted under the system's SharedDLLs key.
@@ -117,6 +148,7 @@ void ReadInstalledFile(LogScan &scan) {
     if (ReadBackupLine(scan, backup)) readerResults.backupsPresent = 1;
     if (IsDeviceNamespacePath(path)) LeaveOut(scan, kDeviceNamespace);
     if (scan.recordLeftOut || !PathsAbsolute(scan, path, backup)) return;  // the file and its backup stay
+    if (backup[0] && !MayBeBackupOf(path, backup)) return (void)LeaveOut(scan, kBackupOfAnother);
     if (OnRemovableDrive(scan, path)) return (void)LeaveOut(scan, kRemovableDrive);
     if (overwriteNotShared && !backup[0]) return (void)LeaveOut(scan, kOverwriteNotCounted);
     if (!FileExists(path)) return (void)LeaveOut(scan, kFileGone);
@@ -154,6 +186,7 @@ void ReadEditedFile(LogScan &scan) {
     if (scan.recordLeftOut || !PathsAbsolute(scan, path, backup)) return;
     if (OnRemovableDrive(scan, path)) return (void)LeaveOut(scan, kRemovableDrive);
     if (!backup[0]) return (void)LeaveOut(scan, kEditWithoutBackup);
+    if (!MayBeBackupOf(path, backup)) return (void)LeaveOut(scan, kBackupOfAnother);
     if (!FileExists(path)) return (void)LeaveOut(scan, kFileGone);
     Found<EditedFileItem> found = FindOrAppendPath(EditedFileList, readerIndexes.editedFiles, path);
     if (!found.item) return;
@@ -241,6 +274,7 @@ void ReadSelfRegisterRecord(LogScan &scan) {
     // Only a plain wanted path is compared by its letters alone; any other may equal a form that
     // ends otherwise in the collation, and every record is looked at in full.
     uint32_t wantedName = digest ? NoCaseDigest(FileNamePart(wanted)) : 0;
+    bool named = false;
     for (const auto &each : lists) {
         for (int32_t i = 0; i < each.list->count; i++) {
             if (!MayHaveForm(*each.list, *each.forms, i, wantedName)) continue;
@@ -248,9 +282,12 @@ void ReadSelfRegisterRecord(LogScan &scan) {
             const char *form = LongFormOf(*each.list, *each.forms, i, buffer);
             uint32_t known = each.forms->digests[i];
             if (digest && known && known != digest) continue;  // plain texts that cannot be equal
-            if (EqualsNoCase(form, wanted)) each.list->items[i]->selfRegisterIndex = CurrentSection();
+            if (!EqualsNoCase(form, wanted)) continue;
+            each.list->items[i]->selfRegisterIndex = CurrentSection();
+            named = true;
         }
     }
+    if (!named) LeaveOut(scan, kSelfRegisterWithoutFile);
 }
 
 void PrepareFileRecords(const LogScan &scan) {

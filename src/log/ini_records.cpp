@@ -27,7 +27,7 @@ static void SkipCreatedIniLines(LogScan &scan) {
 
 void ReadIniNewRecord(LogScan &scan) {
     NextLogLine(scan);
-    if (!LineIs(scan, keyword::iniFile)) return LeaveOutMissing(scan, keyword::iniFile), KeepForMainLoop(scan);
+    if (!FollowUpIs(scan, keyword::iniFile)) return LeaveOutMissing(scan, keyword::iniFile), KeepForMainLoop(scan);
     char path[PATH_SIZE];
     bool whole = TakeValue(scan, keyword::iniFile, path);
     ConvertIfOem(scan, path);
@@ -48,19 +48,19 @@ void ReadIniNewRecord(LogScan &scan) {
 static bool ReadIniEntry(LogScan &scan, IniEditItem &item) {
     NextLogLine(scan);
     if (OnRemovableDrive(scan, item.file)) return LeaveOut(scan, kRemovableDrive);
-    if (!LineIs(scan, keyword::iniSect)) return KeepForMainLoop(scan), LeaveOutMissing(scan, keyword::iniSect);
+    if (!FollowUpIs(scan, keyword::iniSect)) return KeepForMainLoop(scan), LeaveOutMissing(scan, keyword::iniSect);
     TakeValue(scan, keyword::iniSect, item.section);
     NextLogLine(scan);
-    if (!LineIs(scan, keyword::iniItem)) return KeepForMainLoop(scan), LeaveOutMissing(scan, keyword::iniItem);
+    if (!FollowUpIs(scan, keyword::iniItem)) return KeepForMainLoop(scan), LeaveOutMissing(scan, keyword::iniItem);
     TakeValue(scan, keyword::iniItem, item.key);
     NextLogLine(scan);
     char present[TEXT_SIZE];
     GetPrivateProfileStringA(item.section, item.key, "", present, sizeof present, item.file);
     // An entry that no longer has a value is never offered.
-    if (!LineIs(scan, keyword::iniVal)) return KeepForMainLoop(scan), LeaveOutMissing(scan, keyword::iniVal);
+    if (!FollowUpIs(scan, keyword::iniVal)) return KeepForMainLoop(scan), LeaveOutMissing(scan, keyword::iniVal);
     if (present[0] == '\0') return KeepForMainLoop(scan), LeaveOut(scan, kEntryWithoutValue);
     NextLogLine(scan);
-    if (LineIs(scan, keyword::iniOld)) {
+    if (FollowUpIs(scan, keyword::iniOld)) {
         TakeValue(scan, keyword::iniOld, item.oldValue);  // too long: restoring would write another value
     } else {
         KeepForMainLoop(scan);  // no old value: the entry did not exist before

@@ -18,10 +18,10 @@ void ReadIconRecord(LogScan &scan) {
     char command[TEXT_SIZE];
     TakeValue(scan, keyword::iconGroup, group);
     NextLogLine(scan);
-    if (!LineIs(scan, keyword::iconName)) return LeaveOutMissing(scan, keyword::iconName), KeepForMainLoop(scan);
+    if (!FollowUpIs(scan, keyword::iconName)) return LeaveOutMissing(scan, keyword::iconName), KeepForMainLoop(scan);
     TakeValue(scan, keyword::iconName, name);
     NextLogLine(scan);
-    if (!LineIs(scan, keyword::iconCmd)) return LeaveOutMissing(scan, keyword::iconCmd), KeepForMainLoop(scan);
+    if (!FollowUpIs(scan, keyword::iconCmd)) return LeaveOutMissing(scan, keyword::iconCmd), KeepForMainLoop(scan);
     if (!TakeValue(scan, keyword::iconCmd, command) || scan.recordLeftOut) return;
     uint32_t digest = KeyDigest({group, name});
     Found<IconItem> found =
@@ -54,7 +54,7 @@ void ReadProgramRecord(LogScan &scan) {
     }
     char name[TEXT_SIZE] = "";
     NextLogLine(scan);
-    if (LineIs(scan, keyword::executeName)) {
+    if (FollowUpIs(scan, keyword::executeName)) {
         TakeValue(scan, keyword::executeName, name);
     } else {
         KeepForMainLoop(scan);

@@ -157,6 +157,17 @@ static void OpenSection(LogScan &scan) {
     scan.sectionIsAnsi = strlen(scan.line) > 4 && scan.line[4] == ' ';
 }
 
+static bool IsTitleLine(const char *line) { return strncmp(line, keyword::title.data(), keyword::title.size()) == 0; }
+
+static bool BeginsRecordOrSection(const char *line) {
+    if (StartsWithNoCase(line, keyword::sectionMark)) return true;
+    for (size_t i = 0; !RecordKeyword(i).empty(); i++)
+        if (StartsWithNoCase(line, RecordKeyword(i))) return true;
+    for (std::string_view each : kFollowUpKeywords)
+        if (StartsWithNoCase(line, each)) return true;
+    return false;
+}
+
 // The first line must open a section; records start after the "Title:" line. Returns false when
 // the log is not an install log.
 static bool ReadFirstSection(LogScan &scan) {
@@ -165,7 +176,11 @@ static bool ReadFirstSection(LogScan &scan) {
     if (strncmp(scan.line, keyword::sectionMark.data(), keyword::sectionMark.size()) != 0) return false;
     do {
         if (!NextLogLine(scan)) return false;
-    } while (strncmp(scan.line, keyword::title.data(), keyword::title.size()) != 0);
+        // A record, or a further section, before the first title would be passed over, and an
+        // uninstall would delete the log with its changes still in place: such a log is refused.
+        if (BeginsRecordOrSection(scan.line)) return false;
+    } while (!IsTitleLine(scan.line));
+    scan.sectionTitled = true;
     TakeTitle(scan);
     SetCaption();
     return true;
@@ -278,22 +293,46 @@ static void Dispatch(LogScan &scan) {
     if (passedOverLineNote && !IsSectionOrHeader(scan.line)) passedOverLineNote(lineReader.lineStart, scan.line);
 }
 
-// Reads every record after the title line. Returns false when the rights check failed.
+// Notes the line in the buffer as a record of its own that stays undone.
+static void LeaveLineUndone(LogScan &scan, const char *reason) {
+    scan.recordKeyword = std::string_view();
+    scan.recordOffset = lineReader.lineStart;
+    scan.recordLeftOut = false;
+    LeaveUndone(scan, reason);
+}
+
+// A section has one title line. A second one tells that the section line of an installation
+// appended after it is missing: its records would count as the earlier installation's, and a
+// rollback would undo both. Such a log is refused.
+static bool ExamineTitle(LogScan &scan) {
+    if (StartsWithNoCase(scan.line, keyword::sectionMark)) scan.sectionTitled = false;
+    if (!IsTitleLine(scan.line)) return true;
+    if (scan.sectionTitled) {
+        scan.refused = true;
+        return false;
+    }
+    scan.sectionTitled = true;
+    return true;
+}
+
+// Reads every record after the title line. Returns false when the rights check failed (reported)
+// or the log is refused (scan.refused).
 static bool ReadRecords(LogScan &scan) {
     NextLogLine(scan);
     while (scan.line[0] != '\0') {
         scan.lookAhead = false;
         if (!ExamineSectionAndHeader(scan)) return false;
-        if (ReadMarkers(scan)) Dispatch(scan);
+        if (!ExamineTitle(scan)) return false;
+        if (scan.lineJoined) {
+            LeaveLineUndone(scan, kJoinedLines);  // records in it are not read; the log stays
+        } else if (ReadMarkers(scan)) {
+            Dispatch(scan);
+        }
         if (!scan.lookAhead) NextLogLine(scan);
     }
     // An empty line before the end of the file began with a NUL byte: what follows is not read.
-    if (!scan.endOfLog) {
-        scan.recordKeyword = std::string_view();
-        scan.recordOffset = lineReader.lineStart;
-        scan.recordLeftOut = false;
-        LeaveUndone(scan, kReadStopped);
-    }
+    if (!scan.endOfLog) LeaveLineUndone(scan, kReadStopped);
+    DropCreatedValuesThatExisted();
     return true;
 }
 
@@ -314,6 +353,7 @@ int ReadInstallLog(const char *logPath, char *logDirectory) {
         ReportFailure(MSG_INVALID_LOG, MSG_PRODUCT_NAME);
         result = 1;
     } else if (!ReadRecords(scan)) {
+        if (scan.refused) ReportFailure(MSG_INVALID_LOG, MSG_PRODUCT_NAME);
         result = 1;
     }
     _lclose(scan.file);

@@ -1,4 +1,5 @@
 // The records about the registry: trees, created keys and values, and changed values.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -7,6 +8,65 @@
 #include "base/text.h"
 #include "log/model.h"
 #include "log/scan.h"
+
+const char kCodeNotNumber[] = "the code is not a decimal number: read as 0 it would name the classes root or a string";
+const char kUnknownRoot[] = "the root code is not one of 0 to 4: it names no root";
+const char kUnknownType[] = "the type code is not one of 0 to 4: there is no type to write the old value back with";
+const char kNotDword[] = "the old value is not a DWORD (a decimal number from -2147483648 to 4294967295 on one line)";
+const char kNotBinary[] = "the old value is not binary data (pairs of hexadecimal digits on one line, commas or blanks between)";
+
+namespace {
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f'); }
+
+// A whole decimal number: blanks, an optional sign, digits, blanks; nothing else. False for any
+// other text, and for a number beyond 32 bits with its sign.
+bool ParseWholeNumber(const char *text, int64_t &value) {
+    while (IsBlank(*text)) text++;
+    bool negative = *text == '-';
+    if (*text == '-' || *text == '+') text++;
+    if (*text < '0' || *text > '9') return false;
+    value = 0;
+    for (; *text >= '0' && *text <= '9'; text++) {
+        value = value * 10 + (*text - '0');
+        if (value > UINT32_MAX) return false;
+    }
+    while (IsBlank(*text)) text++;
+    if (*text) return false;
+    if (negative) value = -value;
+    return value >= INT32_MIN;
+}
+}  // namespace
+
+// Takes a root or type code from its line: a whole decimal number below count. Leaves the record
+// out otherwise; the code is then 0 and unused.
+static int32_t TakeCode(LogScan &scan, std::string_view keyword, int32_t count, const char *unknown) {
+    if (!LineWhole(scan)) return 0;
+    int64_t value = 0;
+    if (!ParseWholeNumber(ValueAt(scan, keyword.size()), value)) return LeaveOut(scan, kCodeNotNumber), 0;
+    if (value < 0 || value >= count) return LeaveOut(scan, unknown), 0;
+    return static_cast<int32_t>(value);
+}
+
+// Whether the old value strings are data of the type: the reason why not, or null.
+static const char *OldValueMisfit(int32_t type, const char *value) {
+    bool oneLine = value[strlen(value) + 1] == '\0';
+    switch (type) {
+    case TYPE_DWORD: {
+        int64_t number = 0;
+        return oneLine && ParseWholeNumber(value, number) ? nullptr : kNotDword;
+    }
+    case TYPE_BINARY: {
+        size_t digits = 0;
+        for (const char *c = value; *c; c++) {
+            if (IsHexDigit(*c)) digits++;
+            else if (*c != ',' && !IsBlank(*c)) return kNotBinary;
+        }
+        return oneLine && digits % 2 == 0 ? nullptr : kNotBinary;
+    }
+    default: return nullptr;  // text: a string takes its first line, a multi-string every line
+    }
+}
 
 // ---------------------------------------------------------------------------------------------
 // Registry
@@ -19,8 +79,8 @@ void ReadRegTreeRecord(LogScan &scan) {
     if (key[0] == '\0' || key[0] == '\\') LeaveOut(scan, kWholeRoot);
     int32_t root = 0;
     NextLogLine(scan);
-    if (LineIs(scan, keyword::regRoot)) {
-        if (LineWhole(scan)) root = ReadDecimal(ValueAt(scan, keyword::regRoot.size()));
+    if (FollowUpIs(scan, keyword::regRoot)) {
+        root = TakeCode(scan, keyword::regRoot, ROOT_CODE_COUNT, kUnknownRoot);
         NextLogLine(scan);
     }
     KeepForMainLoop(scan);
@@ -52,7 +112,7 @@ static bool AppendOldValue(char (&list)[OLD_VALUE_SIZE], size_t &used, const cha
 
 static void ReadOldValues(LogScan &scan, RegEditItem &item) {
     size_t used = 0;
-    while (LineIs(scan, keyword::regOld)) {
+    while (FollowUpIs(scan, keyword::regOld)) {
         if (LineWhole(scan) && !AppendOldValue(item.oldValue, used, ValueAt(scan, keyword::regOld.size())))
             LeaveOut(scan, kOldValueTooLong);
         NextLogLine(scan);
@@ -100,30 +160,65 @@ void ReadRegKeyRecord(LogScan &scan) {
     TakeValue(scan, keyword::regKey, found.key);
     found.index = CurrentSection();
     NextLogLine(scan);
-    if (!LineIs(scan, keyword::regVal)) return LeaveOutMissing(scan, keyword::regVal), KeepForMainLoop(scan);
+    if (!FollowUpIs(scan, keyword::regVal)) return LeaveOutMissing(scan, keyword::regVal), KeepForMainLoop(scan);
     NextLogLine(scan);
     // Name, type and root, each optional, only in this order.
-    if (LineIs(scan, keyword::regName)) {
+    if (FollowUpIs(scan, keyword::regName)) {
         TakeValue(scan, keyword::regName, found.valueName);
         NextLogLine(scan);
     }
-    if (LineIs(scan, keyword::regType)) {
-        if (LineWhole(scan)) found.type = ReadDecimal(ValueAt(scan, keyword::regType.size()));
+    if (FollowUpIs(scan, keyword::regType)) {
+        // Any number: a created value's type is not kept; a changed value's is checked below.
+        found.type = TakeCode(scan, keyword::regType, INT32_MAX, kUnknownType);
         NextLogLine(scan);
     }
-    if (LineIs(scan, keyword::regRoot)) {
-        if (LineWhole(scan)) found.root = ReadDecimal(ValueAt(scan, keyword::regRoot.size()));
+    if (FollowUpIs(scan, keyword::regRoot)) {
+        found.root = TakeCode(scan, keyword::regRoot, ROOT_CODE_COUNT, kUnknownRoot);
         NextLogLine(scan);
     }
-    if (!LineIs(scan, keyword::regOld)) {
+    if (!FollowUpIs(scan, keyword::regOld)) {
         KeepForMainLoop(scan);
         if (scan.recordLeftOut) return;  // a cut name must not become the key itself
         return StoreCreatedKey(found);   // no old value: the installation created it
     }
     ReadOldValues(scan, found);
-    // A value whose old data cannot be kept whole is neither written back nor taken for created:
-    // the uninstall leaves it as it is.
+    if (found.type >= TYPE_CODE_COUNT) LeaveOut(scan, kUnknownType);
+    if (const char *misfit = OldValueMisfit(found.type, found.oldValue)) LeaveOut(scan, misfit);
+    // A value whose old data cannot be kept whole, or is no data of its type, is neither written
+    // back nor taken for created: the uninstall leaves it as it is.
     if (scan.recordLeftOut) return;
     StoreChangedValue(found);
 }
 
+
+// A value that any section records with its old value was there before the first installation:
+// a record of another section that takes it for created would have the uninstall delete it, so
+// that record goes. The changed record writes the earliest old value back.
+void DropCreatedValuesThatExisted() {
+    static uint32_t changed[ITEM_CAPACITY];  // digests of the changed values, sorted
+    int32_t digested = 0;
+    bool undigested = false;  // a changed value whose key has no digest: compared in full
+    for (int32_t i = 0; i < RegEditList.count; i++) {
+        const RegEditItem &edit = *RegEditList.items[i];
+        uint32_t digest = KeyDigest({edit.key, edit.valueName}, {edit.root});
+        if (digest) changed[digested++] = digest;
+        else undigested = true;
+    }
+    std::sort(changed, changed + digested);
+    int32_t kept = 0;
+    for (int32_t i = 0; i < RegKeyList.count; i++) {
+        RegKeyItem *created = RegKeyList.items[i];
+        uint32_t digest = KeyDigest({created->key, created->valueName}, {created->root});
+        bool mayMatch = undigested || !digest || std::binary_search(changed, changed + digested, digest);
+        if (mayMatch && FindItem(RegEditList, [created](const RegEditItem &edit) {
+                return edit.root == created->root && EqualsNoCase(edit.key, created->key) &&
+                       EqualsNoCase(edit.valueName, created->valueName);
+            })) {
+            free(created);
+            continue;
+        }
+        RegKeyList.items[kept++] = created;
+    }
+    RegKeyList.count = kept;
+    readerIndexes.regKeys.count = 0;  // the records moved: none keeps its digest
+}

@@ -5,15 +5,37 @@
 #include <cstring>
 
 #include "log/linereader.h"
+#include "base/runstate.h"
 #include "log/leftout.h"
 
 bool NextLogLine(LogScan &scan) {
     scan.endOfLog = ReadLine(scan.line, sizeof scan.line, scan.file, 0) == 0;
     scan.lineCut = lineReader.lineCut;
+    scan.lineJoined = lineReader.lineJoined;
     return scan.line[0] != '\0';
 }
 
 bool LineIs(const LogScan &scan, std::string_view keyword) { return StartsWithNoCase(scan.line, keyword); }
+
+const char kJoinedLines[] = "lines end with LF alone here: the reader reads them as one line, and the log stays";
+
+// A line that holds several lines of the log: the record is left out, and the log stays for it.
+static bool LeaveOutJoined(LogScan &scan) {
+    runState.recordLeftUndone = 1;
+    return LeaveOut(scan, kJoinedLines);
+}
+
+const char kIndentedFollowUp[] = "a follow-up line has blanks before its keyword: the record would be read without it";
+
+bool FollowUpIs(LogScan &scan, std::string_view keyword) {
+    if (LineIs(scan, keyword)) return !scan.lineJoined || LeaveOutJoined(scan);
+    const char *text = scan.line;
+    if (*text != ' ' && *text != '\t') return false;
+    while (*text == ' ' || *text == '\t') text++;
+    for (std::string_view each : kFollowUpKeywords)
+        if (StartsWithNoCase(text, each)) return LeaveOut(scan, kIndentedFollowUp);
+    return false;
+}
 
 const char kValueTooLong[] = "a value is too long for its field";
 const char kLineTooLong[] = "a line is too long for the line buffer";
@@ -73,7 +95,10 @@ bool LeaveOut(LogScan &scan, const char *reason) {
     return false;
 }
 
-bool LineWhole(LogScan &scan) { return !scan.lineCut || LeaveOut(scan, kLineTooLong); }
+bool LineWhole(LogScan &scan) {
+    if (scan.lineJoined) return LeaveOutJoined(scan);
+    return !scan.lineCut || LeaveOut(scan, kLineTooLong);
+}
 
 bool TakeValue(LogScan &scan, std::string_view keyword, char *field, size_t size) {
     // A cut value would name another file, key or entry: never act on it.
