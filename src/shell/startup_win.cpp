@@ -31,8 +31,9 @@ void DetectPlatform() {
     OSVERSIONINFOA version = {};
     version.dwOSVersionInfoSize = sizeof version;
     GetVersionExA(&version);
-    runState.platform = version.dwPlatformId == VER_PLATFORM_WIN32_NT ? PLATFORM_NT : PLATFORM_OTHER;
-    runState.newShell = version.dwMajorVersion >= 4 ? 1 : 0;
+    PlatformFacts facts = PlatformOf(version.dwPlatformId, version.dwMajorVersion);
+    runState.platform = facts.platform;
+    runState.newShell = facts.newShell;
 }
 
 namespace {
