@@ -100,10 +100,12 @@ def faults_of(kind, path):
     if wanted['systems'] and systems != set(SUPPORTED_OS):
         missing = [SUPPORTED_OS[i] for i in SUPPORTED_OS if i not in systems]
         faults.append(f'supported systems lack {missing} or name unknown ones {sorted(systems - set(SUPPORTED_OS))}')
+    # Aware of the system's scaling, not per monitor: the program makes its fonts once, for the
+    # scaling it starts with, and does not remake them when a window moves to another monitor.
     aware = [e.text.strip() for e in root.iter(SMI_2005 + 'dpiAware')]
-    awareness = [e.text.replace(' ', '').split(',') for e in root.iter(SMI_2016 + 'dpiAwareness')]
-    if wanted['dpi'] and (aware != ['true/pm'] or awareness != [['PerMonitorV2', 'PerMonitor']]):
-        faults.append(f'scaling {aware} {awareness}: wanted per monitor (true/pm, PerMonitorV2 then PerMonitor)')
+    awareness = [e.text for e in root.iter(SMI_2016 + 'dpiAwareness')]
+    if wanted['dpi'] and (aware != ['true'] or awareness):
+        faults.append(f'scaling {aware} {awareness}: wanted the system\'s scaling (dpiAware true, no dpiAwareness)')
     controls = [e.attrib for e in root.iter(ASM_V1 + 'assemblyIdentity')
                 if e.get('name') == 'Microsoft.Windows.Common-Controls']
     if wanted['controls'] and (len(controls) != 1 or controls[0].get('version') != '6.0.0.0'
