@@ -302,6 +302,27 @@ void CheckPage(Process &process, HWND dialog, int dpi, const std::string &page, 
     if (sidePicture) ExpectSidePictureFills(dialog, dpi, where);
 }
 
+// The background window behind the wizard: maximised over the whole screen, its gradient running
+// from the first band's blue at the top to the last band's black at the bottom.
+void ExpectGradientBehind(Process &process, int dpi) {
+    HWND background = nullptr;
+    for (HWND window : TopLevelWindows(process.Id()))
+        if (ClassOf(window) == "QXRVUninstall") background = window;
+    ASSERT_NE(background, nullptr) << dpi << " dpi: no background window";
+    ASSERT_TRUE(process.WaitIdle());
+    RECT client = {};
+    GetClientRect(background, &client);
+    POINT top = {2, 1}, bottom = {2, client.bottom - 2};
+    ClientToScreen(background, &top);
+    ClientToScreen(background, &bottom);
+    Picture shot = CaptureScreen();
+    EXPECT_FALSE(shot.Save("scaling_" + std::to_string(dpi) + "_background").empty());
+    EXPECT_GE(client.bottom, GetSystemMetrics(SM_CYSCREEN) * 3 / 4) << dpi << " dpi: the gradient covers "
+                                                                       << client.bottom << " rows";
+    EXPECT_EQ(shot.At(top.x, top.y), (Rgb{0, 0, 255})) << dpi << " dpi: the first band";
+    EXPECT_EQ(shot.At(bottom.x, bottom.y), (Rgb{0, 0, 0})) << dpi << " dpi: the last band";
+}
+
 class Scaling : public ::testing::TestWithParam<int> {};
 
 // The wizard's four kinds of page at the scaling.
@@ -321,6 +342,7 @@ TEST_P(Scaling, WizardPagesFitAndThePictureFillsItsFrame) {
     HWND wizard = WaitForWindow(process.Id(), "#32770", kWizardCaption);
     ASSERT_NE(wizard, nullptr);
 
+    ExpectGradientBehind(process, dpi);
     CheckPage(process, wizard, dpi, "method", kWizardTexts, true);
     ASSERT_TRUE(Click(wizard, IDC_SECOND_CHOICE));
     ASSERT_TRUE(Click(wizard, IDC_NEXT));
