@@ -97,14 +97,15 @@ void FitPageTitle(HWND dialog) {
     LONG least = dialogFont && GetObjectA(dialogFont, sizeof smallest, &smallest) ? labs(smallest.lfHeight) : 1;
     HDC dc = GetDC(title);
     HFONT chosen = runState.titleFont;
-    LONG full = labs(logFont.lfHeight);
-    // Each size down costs one font and one measure; the full size is the usual answer.
-    for (LONG size = full; size > least && !TitleFits(dc, chosen, text, client); size--) {
+    bool cellHeight = logFont.lfHeight > 0;
+    // Each size down costs one font and one measure; the full size is the usual answer. The
+    // smallest size is taken whether it fits or not.
+    for (LONG size = labs(logFont.lfHeight) - 1; size >= least && !TitleFits(dc, chosen, text, client); size--) {
+        logFont.lfHeight = cellHeight ? size : -size;
+        HFONT smaller = CreateFontIndirectA(&logFont);
+        if (!smaller) break;  // the last size made stays
         if (chosen != runState.titleFont) DeleteObject(chosen);
-        logFont.lfHeight = logFont.lfHeight < 0 ? -(size - 1) : size - 1;
-        chosen = CreateFontIndirectA(&logFont);
-        if (!chosen) chosen = runState.titleFont;  // no smaller font: the full one, cut as before
-        if (chosen == runState.titleFont) break;
+        chosen = smaller;
     }
     ReleaseDC(title, dc);
     SendMessageA(title, WM_SETFONT, reinterpret_cast<WPARAM>(chosen), TRUE);
@@ -193,6 +194,9 @@ HBITMAP ScaleSidePicture(HDC dc, int32_t width, int32_t height) {
         scaled = CreateDIBSection(dc, &targetInfo, DIB_RGB_COLORS, &bits, nullptr, 0);
         if (scaled && bits)
             ScalePixelsSmooth(source, SIDE_PICTURE_WIDTH, SIDE_PICTURE_HEIGHT, static_cast<uint32_t *>(bits), width, height);
+        else if (scaled)
+            DeleteObject(scaled);  // no pixels to fill
+        if (!bits) scaled = nullptr;
     }
     free(source);
     return scaled;
