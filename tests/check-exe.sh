@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks the shipped program: a 32-bit (PE32, i386) Windows GUI executable that imports only DLLs
-# every Windows has, at most 160 KB, with the project's version in its version resource.
+# every Windows has, at most 160 KB, with the project's version in its version resource, and the
+# application manifests of the three programs of its build (tests/check-manifest.sh).
 # Usage: tests/check-exe.sh [path to KUNINST.EXE]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -52,5 +53,10 @@ size=$(stat -c %s "$exe")
 
 # The version resource that installers compare before they replace the file.
 tests/check-version.sh "$exe" >/dev/null || fail "its version resource is missing or wrong (above)"
+
+# The manifests of the program, of the log tool and of the restart program built beside it.
+build=$(dirname "$(dirname "$exe")")
+tests/check-manifest.sh uninstaller="$exe" log-tool="$build/tools/kuninst-log.exe" \
+    restart="$build/src/restart/_MSRSTRT.EXE" >/dev/null || fail "a manifest is missing or wrong (above)"
 
 echo "check-exe: $exe: PE32 i386 GUI, $size bytes, imports:" $imports

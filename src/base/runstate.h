@@ -7,6 +7,17 @@
 
 enum : int32_t { PLATFORM_NT = 1, PLATFORM_OTHER = 2 };
 
+// The platform as the system reports it: its platform id (2 for Windows NT) and major version.
+struct PlatformFacts {
+    int32_t platform;  // PLATFORM_NT or PLATFORM_OTHER
+    int32_t newShell;  // major version 4 or later
+};
+
+// PlatformOf - the platform and the shell's age from the version the system reports: Windows NT by
+// its platform id whatever its version, so that the 10.0 that Windows 10 and 11 report to a program
+// naming them in its manifest is NT with a new shell, as 4.0 and 6.x are.
+PlatformFacts PlatformOf(uint32_t platformId, uint32_t majorVersion);
+
 // The wait after each status line as designed, and the most the settings file may ask for.
 enum : uint32_t { STATUS_PAUSE_DEFAULT_MS = 10, STATUS_PAUSE_MAX_MS = 1000 };
 

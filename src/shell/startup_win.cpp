@@ -1,5 +1,6 @@
 #include "shell/startup.h"
 
+#include <commctrl.h>
 #include <commdlg.h>
 
 #include <cstddef>
@@ -31,8 +32,9 @@ void DetectPlatform() {
     OSVERSIONINFOA version = {};
     version.dwOSVersionInfoSize = sizeof version;
     GetVersionExA(&version);
-    runState.platform = version.dwPlatformId == VER_PLATFORM_WIN32_NT ? PLATFORM_NT : PLATFORM_OTHER;
-    runState.newShell = version.dwMajorVersion >= 4 ? 1 : 0;
+    PlatformFacts facts = PlatformOf(version.dwPlatformId, version.dwMajorVersion);
+    runState.platform = facts.platform;
+    runState.newShell = facts.newShell;
 }
 
 namespace {
@@ -147,6 +149,21 @@ void LoadCtl3d() {
     if (!runState.newShell && ctl3dAutoSubclass) ctl3dAutoSubclass(runState.instance);
 }
 
+typedef BOOL(WINAPI *InitCommonControlsExProc)(const INITCOMMONCONTROLSEX *classes);
+
+// The system's common controls. Where the manifest asks for version 6 (XP and later), the wizard's
+// buttons, lists and texts and the prompts take the system's look once the library is in the
+// process. Loaded by name: a static import would make the library a condition of starting, and
+// systems before XP ignore the manifest and keep their plain controls. The library stays loaded
+// for the whole run; a failure leaves the plain controls, which serve as well.
+void LoadCommonControls() {
+    HMODULE library = LoadLibraryA("COMCTL32.DLL");
+    if (!library) return;
+    auto initEx = Entry<InitCommonControlsExProc>(library, "InitCommonControlsEx");
+    INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_STANDARD_CLASSES};
+    if (initEx) initEx(&classes);  // the first libraries lack it; their controls need no call
+}
+
 // Asks for the install log with the open-file dialog; the log path stays empty when the user cancels.
 void ChooseLogFile() {
     // The filter: message 1, its zero, "install.log", its zero and one more zero, in TEXT_SIZE bytes.
@@ -243,6 +260,7 @@ bool LogPathUsable() {
 // The ordinary run: 3-D controls, the log path and the buffers; without a log there is nothing to do.
 // Notes in end what ended it early.
 void RunMainPath(RunEnd &end) {
+    LoadCommonControls();
     LoadCtl3d();
     if (!startup.commandLine.logPathCut) FindLogPath();
     if (!AllocateItemModel()) {

@@ -1,5 +1,6 @@
 #include "ui/wizard.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "log/model.h"
@@ -11,27 +12,38 @@
 #include "ui/pages.h"
 #include "ui/progress.h"
 #include "ui/progress_paint.h"
+#include "ui/side_picture.h"
 #include "ui/widen.h"
 
 HBITMAP sidePicture;
 RECT progressBar;
+
+namespace {
+
+// The side picture as the wizard shows it: its place at the display's scaling, and the picture
+// grown to that size when it differs from the drawn one (null at 96 dpi, where the drawn one serves).
+PictureRect sidePictureRect = {SIDE_PICTURE_X, SIDE_PICTURE_Y, SIDE_PICTURE_WIDTH, SIDE_PICTURE_HEIGHT};
+HBITMAP scaledSidePicture;
+// The title font made smaller for a page title that does not fit its control in the full size;
+// null while every title fits.
+HFONT fittedTitleFont;
+
+}  // namespace
 
 void LoadWizardPictures() { sidePicture = LoadBitmapA(runState.instance, MAKEINTRESOURCEA(BMP_SIDE_PICTURE)); }
 
 void FreeWizardPictures() {
     if (sidePicture) DeleteObject(sidePicture);
     sidePicture = nullptr;
+    if (scaledSidePicture) DeleteObject(scaledSidePicture);
+    scaledSidePicture = nullptr;
+    if (fittedTitleFont) DeleteObject(fittedTitleFont);
+    fittedTitleFont = nullptr;
     if (dialogFont) DeleteObject(dialogFont);
     dialogFont = nullptr;
 }
 
 namespace {
-
-// Where the side picture sits in the dialog, in pixels.
-constexpr int SIDE_PICTURE_X = 12;
-constexpr int SIDE_PICTURE_Y = 12;
-constexpr int SIDE_PICTURE_WIDTH = 122;
-constexpr int SIDE_PICTURE_HEIGHT = 262;
 
 // FetchText - a message text through the message lookup, so the settings file can replace it.
 void FetchText(int id, char *text, size_t size) { LoadMessageText(runState.instance, id, text, size); }
@@ -59,6 +71,48 @@ void SetChoices(int firstLabelId, int secondLabelId, bool firstChecked) {
     SendDlgItemMessageA(dialog, IDC_SECOND_CHOICE, BM_SETCHECK, firstChecked ? BST_UNCHECKED : BST_CHECKED, 0);
 }
 
+// Whether text, wrapped in font at the control's width, stands whole in the control.
+bool TitleFits(HDC dc, HFONT font, const char *text, const RECT &client) {
+    HGDIOBJ previous = SelectObject(dc, font);
+    RECT needed = {0, 0, client.right, 0};
+    DrawTextA(dc, text, -1, &needed, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
+    SelectObject(dc, previous);
+    return needed.right <= client.right && needed.bottom <= client.bottom;
+}
+
+// The page title in the title font when it fits its control, otherwise in the largest smaller size
+// of that font that does, down to the dialog font's size. The title font grows with the display's
+// scaling, the dialog only with its own font's measure, which grows by whole units: at 125 % and
+// more a title that fits on one line at 100 % would wrap and lose its second line. A settings
+// file's longer title gets the same care.
+void FitPageTitle(HWND dialog) {
+    HWND title = GetDlgItem(dialog, IDC_PAGE_TITLE);
+    LOGFONTA logFont;
+    if (!runState.titleFont || !GetObjectA(runState.titleFont, sizeof logFont, &logFont)) return;
+    char text[LONG_TEXT_SIZE];
+    GetWindowTextA(title, text, sizeof text);
+    RECT client;
+    GetClientRect(title, &client);
+    LOGFONTA smallest;
+    LONG least = dialogFont && GetObjectA(dialogFont, sizeof smallest, &smallest) ? labs(smallest.lfHeight) : 1;
+    HDC dc = GetDC(title);
+    HFONT chosen = runState.titleFont;
+    bool cellHeight = logFont.lfHeight > 0;
+    // Each size down costs one font and one measure; the full size is the usual answer. The
+    // smallest size is taken whether it fits or not.
+    for (LONG size = labs(logFont.lfHeight) - 1; size >= least && !TitleFits(dc, chosen, text, client); size--) {
+        logFont.lfHeight = cellHeight ? size : -size;
+        HFONT smaller = CreateFontIndirectA(&logFont);
+        if (!smaller) break;  // the last size made stays
+        if (chosen != runState.titleFont) DeleteObject(chosen);
+        chosen = smaller;
+    }
+    ReleaseDC(title, dc);
+    SendMessageA(title, WM_SETFONT, reinterpret_cast<WPARAM>(chosen), TRUE);
+    if (fittedTitleFont && fittedTitleFont != chosen) DeleteObject(fittedTitleFont);
+    fittedTitleFont = chosen == runState.titleFont ? nullptr : chosen;
+}
+
 // The texts and choices of a page.
 void ShowPageTexts(const PageRow &row) {
     const PageTexts &texts = row.texts;
@@ -69,6 +123,7 @@ void ShowPageTexts(const PageRow &row) {
     else SetItemText(IDC_DESCRIPTION, texts.descriptionId, row.textSize);
     if (texts.secondTextId) SetItemText(IDC_SECOND_TEXT, texts.secondTextId, LONG_TEXT_SIZE);
     SetItemText(IDC_PAGE_TITLE, texts.titleId, row.textSize);
+    FitPageTitle(runState.wizardWindow);
 }
 
 // Fills the list box with the entries of a list page, widest entry deciding the scroll range.
@@ -112,6 +167,65 @@ void TakeProgressBar(HWND dialog) {
     MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT *>(&progressBar), 2);
 }
 
+// A 32-bit top-down picture of width x height pixels, its rows without gaps.
+BITMAPINFO TrueColourInfo(int32_t width, int32_t height) {
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return info;
+}
+
+// The side picture grown smoothly to width x height, or null when memory or the system refuses:
+// the wizard then shows the drawn picture at its own size.
+HBITMAP ScaleSidePicture(HDC dc, int32_t width, int32_t height) {
+    const size_t drawn = size_t{SIDE_PICTURE_WIDTH} * SIDE_PICTURE_HEIGHT;
+    uint32_t *source = static_cast<uint32_t *>(calloc(drawn, sizeof(uint32_t)));
+    if (!source) return nullptr;
+    BITMAPINFO sourceInfo = TrueColourInfo(SIDE_PICTURE_WIDTH, SIDE_PICTURE_HEIGHT);
+    void *bits = nullptr;
+    HBITMAP scaled = nullptr;
+    // GetDIBits wants the picture selected into no context; the paint selects it only while painting.
+    if (GetDIBits(dc, sidePicture, 0, SIDE_PICTURE_HEIGHT, source, &sourceInfo, DIB_RGB_COLORS) == SIDE_PICTURE_HEIGHT) {
+        BITMAPINFO targetInfo = TrueColourInfo(width, height);
+        scaled = CreateDIBSection(dc, &targetInfo, DIB_RGB_COLORS, &bits, nullptr, 0);
+        if (scaled && bits)
+            ScalePixelsSmooth(source, SIDE_PICTURE_WIDTH, SIDE_PICTURE_HEIGHT, static_cast<uint32_t *>(bits), width, height);
+        else if (scaled)
+            DeleteObject(scaled);  // no pixels to fill
+        if (!bits) scaled = nullptr;
+    }
+    free(source);
+    return scaled;
+}
+
+// The side picture's place at the display's scaling, with the room the dialog leaves it: left of
+// the list and the texts, above the separator, a small gap from both.
+void PlaceSidePicture(HWND dialog) {
+    RECT list = {};
+    RECT separator = {};
+    GetWindowRect(GetDlgItem(dialog, IDC_ITEM_LIST), &list);
+    GetWindowRect(GetDlgItem(dialog, IDC_SEPARATOR), &separator);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT *>(&list), 2);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT *>(&separator), 2);
+    HDC dc = GetDC(dialog);
+    int32_t dpi = GetDeviceCaps(dc, LOGPIXELSX);
+    int32_t gap = ScaledLength(SIDE_PICTURE_GAP, dpi);
+    sidePictureRect = SidePictureRectOf(dpi, list.left - gap, separator.top - gap);
+    bool drawnSize = sidePictureRect.width == SIDE_PICTURE_WIDTH && sidePictureRect.height == SIDE_PICTURE_HEIGHT;
+    if (!drawnSize && sidePicture && !scaledSidePicture)
+        scaledSidePicture = ScaleSidePicture(dc, sidePictureRect.width, sidePictureRect.height);
+    ReleaseDC(dialog, dc);
+    // Without a grown picture the drawn one stands at its own size in the scaled place.
+    if (!drawnSize && !scaledSidePicture) {
+        sidePictureRect.width = SIDE_PICTURE_WIDTH;
+        sidePictureRect.height = SIDE_PICTURE_HEIGHT;
+    }
+}
+
 BOOL InitWizard(HWND dialog) {
     WidenDialog(dialog);
     SendDlgItemMessageA(dialog, IDC_PAGE_TITLE, WM_SETFONT, reinterpret_cast<WPARAM>(runState.titleFont), FALSE);
@@ -130,6 +244,7 @@ BOOL InitWizard(HWND dialog) {
     }
     ShowPage();
     TakeProgressBar(dialog);
+    PlaceSidePicture(dialog);
     return TRUE;
 }
 
@@ -175,10 +290,12 @@ BOOL WizardCommand(HWND dialog, WPARAM command) {
 }
 
 void PaintSidePicture(HDC dc) {
-    if (!sidePicture) return;
+    HBITMAP picture = scaledSidePicture ? scaledSidePicture : sidePicture;
+    if (!picture) return;
     HDC memory = CreateCompatibleDC(dc);
-    HGDIOBJ previous = SelectObject(memory, sidePicture);
-    BitBlt(dc, SIDE_PICTURE_X, SIDE_PICTURE_Y, SIDE_PICTURE_WIDTH, SIDE_PICTURE_HEIGHT, memory, 0, 0, SRCCOPY);
+    HGDIOBJ previous = SelectObject(memory, picture);
+    const PictureRect &at = sidePictureRect;
+    BitBlt(dc, at.x, at.y, at.width, at.height, memory, 0, 0, SRCCOPY);
     SelectObject(memory, previous);
     DeleteDC(memory);
 }

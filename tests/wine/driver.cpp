@@ -462,6 +462,28 @@ std::vector<std::string> ComboEntries(HWND combo) {
     return entries;
 }
 
+bool IdealButtonSize(HWND button, SIZE *size) {
+    const UINT kGetIdealSize = 0x1601;  // BCM_GETIDEALSIZE: BCM_FIRST + 1
+    *size = SIZE{0, 0};
+    DWORD pid = 0;
+    GetWindowThreadProcessId(button, &pid);
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+    if (!process) return false;
+    // The answer is written in the button's process: the size lives there, and is read back from it.
+    void *remote = VirtualAllocEx(process, nullptr, sizeof *size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    bool answered = false;
+    if (remote) {
+        DWORD_PTR result = 0;
+        answered = SendMessageTimeoutA(button, kGetIdealSize, 0, reinterpret_cast<LPARAM>(remote), SMTO_ABORTIFHUNG,
+                                       kWaitMs, &result) && result != 0;
+        SIZE_T read = 0;
+        if (!ReadProcessMemory(process, remote, size, sizeof *size, &read) || read != sizeof *size) answered = false;
+        VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    }
+    CloseHandle(process);
+    return answered;
+}
+
 bool Click(HWND dlg, int id) {
     HWND button = GetDlgItem(dlg, id);
     if (!button || !IsWindowVisible(button) || !IsWindowEnabled(button)) return false;

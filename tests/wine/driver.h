@@ -55,6 +55,9 @@
 //   ItemText(dlg, id), ItemShown(dlg, id), ItemEnabled(dlg, id), ItemChecked(dlg, id)
 //   ListCount(list), ListEntry(list, i), ListEntries(list), ListSelected(list, i)  (list box handle:
 //                               GetDlgItem(dlg, id)); ComboEntries(combo)
+//   IdealButtonSize(button, &size)  asks a button of another process BCM_GETIDEALSIZE, which only the
+//                               common controls of version 6 answer (older buttons leave it unanswered:
+//                               false); size gets the answer
 //   Click(dlg, id)              presses a button (BM_CLICK sent; returns when handled). Refuses
 //                               (returns false) a hidden or disabled button, as a user could not press it
 //   PostClick(dlg, id)          the same, posted: use it when the click opens a modal box
@@ -205,6 +208,7 @@ std::vector<std::string> ListEntries(HWND list);
 bool ListSelected(HWND list, int index);
 std::vector<std::string> ComboEntries(HWND combo);
 
+bool IdealButtonSize(HWND button, SIZE *size);
 bool Click(HWND dlg, int id);
 bool PostClick(HWND dlg, int id);
 
