@@ -333,6 +333,7 @@ static bool ReadRecords(LogScan &scan) {
     // An empty line before the end of the file began with a NUL byte: what follows is not read.
     if (!scan.endOfLog) LeaveLineUndone(scan, kReadStopped);
     DropCreatedValuesThatExisted();
+    PutEarliestOldValuesLast();
     return true;
 }
 

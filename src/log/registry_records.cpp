@@ -222,3 +222,50 @@ void DropCreatedValuesThatExisted() {
     RegKeyList.count = kept;
     readerIndexes.regKeys.count = 0;  // the records moved: none keeps its digest
 }
+
+// A value recorded as changed in several sections under different type codes is one record per
+// type, restored first to last. The record of the earliest section holds the value that was there
+// before the first installation: it goes last, so that a full uninstall ends with that value
+// rather than one an installation wrote. (A rollback acts only on the last section's record.)
+void PutEarliestOldValuesLast() {
+    struct Keyed {
+        uint32_t digest;
+        int32_t position;
+    };
+    static Keyed keyed[ITEM_CAPACITY];
+    int32_t count = 0;
+    for (int32_t i = 0; i < RegEditList.count; i++) {
+        const RegEditItem &edit = *RegEditList.items[i];
+        // A key without a digest is rare (names outside plain text): its records keep their order.
+        if (uint32_t digest = KeyDigest({edit.key, edit.valueName}, {edit.root})) keyed[count++] = {digest, i};
+    }
+    std::sort(keyed, keyed + count, [](const Keyed &a, const Keyed &b) {
+        return a.digest != b.digest ? a.digest < b.digest : a.position < b.position;
+    });
+    auto sameValue = [](const RegEditItem &a, const RegEditItem &b) {
+        return a.root == b.root && EqualsNoCase(a.key, b.key) && EqualsNoCase(a.valueName, b.valueName);
+    };
+    static int32_t group[ITEM_CAPACITY];
+    bool moved = false;
+    for (int32_t start = 0; start < count;) {
+        int32_t end = start + 1;
+        while (end < count && keyed[end].digest == keyed[start].digest) end++;
+        // Within one digest, each value's records in their order, reversed among their places.
+        for (int32_t i = start; i < end; i++) {
+            if (keyed[i].position < 0) continue;
+            const RegEditItem &first = *RegEditList.items[keyed[i].position];
+            int32_t members = 0;
+            for (int32_t j = i; j < end; j++) {
+                if (keyed[j].position < 0 || !sameValue(first, *RegEditList.items[keyed[j].position])) continue;
+                group[members++] = keyed[j].position;
+                keyed[j].position = -1;
+            }
+            for (int32_t a = 0, b = members - 1; a < b; a++, b--) {
+                std::swap(RegEditList.items[group[a]], RegEditList.items[group[b]]);
+                moved = true;
+            }
+        }
+        start = end;
+    }
+    if (moved) readerIndexes.regEdits.count = 0;  // the records moved: none keeps its digest
+}

@@ -652,6 +652,24 @@ TEST_F(ReaderTest, RecordsNotReadAsMeantAreLeftOut) {
     leftOutRecordNote = nullptr;
 }
 
+// A value changed under another type code by a later installation is a record of its own; the
+// record of the earliest section, which holds the value from before the first installation, is
+// restored last (records are restored first to last), so a full uninstall ends with that value.
+TEST_F(ReaderTest, EarliestOldValueOfAValueChangedUnderTwoTypesIsRestoredLast) {
+    auto changed = [](const char *name, const char *type, const char *old) {
+        return std::string("RegDB Key: Software\\KorvelTest\r\nRegDB Val: new\r\nRegDB Name: ") + name +
+               "\r\nRegDB Type: " + type + "\r\nRegDB Root: 1\r\nRegDB Old: " + old + "\r\n";
+    };
+    std::string dump = Read(kLog, "***  A\r\nTitle: A\r\n" + changed("V", "0", "original") + changed("W", "0", "w") +
+                                      "***  B\r\nTitle: B\r\n" + changed("v", "3", "7"));
+    EXPECT_EQ(Field(dump, "RegEditList.count"), "3");
+    EXPECT_EQ(Field(dump, "RegEditList[0].type"), "3");
+    EXPECT_EQ(Field(dump, "RegEditList[0].index"), "2");
+    EXPECT_EQ(Field(dump, "RegEditList[1].valueName"), "W") << "another value keeps its place";
+    EXPECT_EQ(Field(dump, "RegEditList[2].valueName"), "V");
+    EXPECT_EQ(Field(dump, "RegEditList[2].oldValue[0]"), "original");
+}
+
 // Every record the reader does not keep is noted with the offset of its first line and the reason,
 // so that a tool can say what the uninstall will pass over.
 TEST_F(ReaderTest, EveryDroppedRecordIsNotedWithOffsetAndReason) {
