@@ -1,5 +1,4 @@
 // The records about the registry: trees, created keys and values, and changed values.
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -191,6 +190,12 @@ void ReadRegKeyRecord(LogScan &scan) {
 }
 
 
+// The order of digests for qsort and bsearch (the C library's: no code of their own in the program).
+static int CompareDigests(const void *a, const void *b) {
+    uint32_t x = *static_cast<const uint32_t *>(a), y = *static_cast<const uint32_t *>(b);
+    return x < y ? -1 : x > y;
+}
+
 // A value that any section records with its old value was there before the first installation:
 // a record of another section that takes it for created would have the uninstall delete it, so
 // that record goes. The changed record writes the earliest old value back.
@@ -204,12 +209,13 @@ void DropCreatedValuesThatExisted() {
         if (digest) changed[digested++] = digest;
         else undigested = true;
     }
-    std::sort(changed, changed + digested);
+    qsort(changed, static_cast<size_t>(digested), sizeof changed[0], CompareDigests);
     int32_t kept = 0;
     for (int32_t i = 0; i < RegKeyList.count; i++) {
         RegKeyItem *created = RegKeyList.items[i];
         uint32_t digest = KeyDigest({created->key, created->valueName}, {created->root});
-        bool mayMatch = undigested || !digest || std::binary_search(changed, changed + digested, digest);
+        bool mayMatch = undigested || !digest ||
+                        bsearch(&digest, changed, static_cast<size_t>(digested), sizeof changed[0], CompareDigests);
         if (mayMatch && FindItem(RegEditList, [created](const RegEditItem &edit) {
                 return edit.root == created->root && EqualsNoCase(edit.key, created->key) &&
                        EqualsNoCase(edit.valueName, created->valueName);
@@ -223,15 +229,25 @@ void DropCreatedValuesThatExisted() {
     readerIndexes.regKeys.count = 0;  // the records moved: none keeps its digest
 }
 
+namespace {
+struct Keyed {
+    uint32_t digest;
+    int32_t position;
+};
+}  // namespace
+
+// By digest, then by place in the list.
+static int CompareKeyed(const void *a, const void *b) {
+    const Keyed &x = *static_cast<const Keyed *>(a), &y = *static_cast<const Keyed *>(b);
+    if (x.digest != y.digest) return x.digest < y.digest ? -1 : 1;
+    return x.position < y.position ? -1 : x.position > y.position;
+}
+
 // A value recorded as changed in several sections under different type codes is one record per
 // type, restored first to last. The record of the earliest section holds the value that was there
 // before the first installation: it goes last, so that a full uninstall ends with that value
 // rather than one an installation wrote. (A rollback acts only on the last section's record.)
 void PutEarliestOldValuesLast() {
-    struct Keyed {
-        uint32_t digest;
-        int32_t position;
-    };
     static Keyed keyed[ITEM_CAPACITY];
     int32_t count = 0;
     for (int32_t i = 0; i < RegEditList.count; i++) {
@@ -239,9 +255,7 @@ void PutEarliestOldValuesLast() {
         // A key without a digest is rare (names outside plain text): its records keep their order.
         if (uint32_t digest = KeyDigest({edit.key, edit.valueName}, {edit.root})) keyed[count++] = {digest, i};
     }
-    std::sort(keyed, keyed + count, [](const Keyed &a, const Keyed &b) {
-        return a.digest != b.digest ? a.digest < b.digest : a.position < b.position;
-    });
+    qsort(keyed, static_cast<size_t>(count), sizeof keyed[0], CompareKeyed);
     auto sameValue = [](const RegEditItem &a, const RegEditItem &b) {
         return a.root == b.root && EqualsNoCase(a.key, b.key) && EqualsNoCase(a.valueName, b.valueName);
     };
@@ -261,7 +275,9 @@ void PutEarliestOldValuesLast() {
                 keyed[j].position = -1;
             }
             for (int32_t a = 0, b = members - 1; a < b; a++, b--) {
-                std::swap(RegEditList.items[group[a]], RegEditList.items[group[b]]);
+                RegEditItem *swapped = RegEditList.items[group[a]];
+                RegEditList.items[group[a]] = RegEditList.items[group[b]];
+                RegEditList.items[group[b]] = swapped;
                 moved = true;
             }
         }
