@@ -9,6 +9,8 @@
 //   bench_uninstall --startup          only the start-up to the first paint
 //   bench_uninstall --unpaused N       only the uninstall at "Status Pause=0" against the plain
 //                                      deletion of N files, best of five rounds each
+//   bench_uninstall --report N         only the uninstall of N files at "Status Pause=0" with its
+//                                      report against the same without one, best of five rounds each
 //   bench_uninstall --floor            a maximised window painted with a gradient and a dialog from
 //                                      the wizard's template with its picture and a title font
 //
@@ -267,16 +269,21 @@ int EmptyWindow() {
     return 0;
 }
 
-// A copy of the program in a folder of its own, with a settings file beside it that sets no status
-// pause; empty when it cannot be made.
-std::string ProgramWithoutPause(const std::string &program) {
-    std::string folder = std::string(kRoot) + "\\NOPAUSE";
+// A copy of the program in the folder name of its own, with a settings file beside it that holds
+// settings; empty when it cannot be made.
+std::string ProgramWithSettings(const std::string &program, const char *name, const std::string &settings) {
+    std::string folder = std::string(kRoot) + "\\" + name;
     CreateDirectoryA(kRoot, nullptr);
     CreateDirectoryA(folder.c_str(), nullptr);
     std::string copy = folder + "\\KUNINST.EXE";
     if (!CopyFileA(program.c_str(), copy.c_str(), FALSE)) return std::string();
-    if (!WriteBytes(folder + "\\KUNINST.INI", "[Settings]\r\nStatus Pause=0\r\n")) return std::string();
+    if (!WriteBytes(folder + "\\KUNINST.INI", "[Settings]\r\n" + settings)) return std::string();
     return copy;
+}
+
+// A copy of the program that sets no status pause.
+std::string ProgramWithoutPause(const std::string &program) {
+    return ProgramWithSettings(program, "NOPAUSE", "Status Pause=0\r\n");
 }
 
 // The floor of the first paint: the background window's 96 bands from blue to black over the whole
@@ -427,6 +434,43 @@ void BenchUnpaused(const std::string &program, int count) {
     RemoveFolder(log.substr(0, log.rfind('\\')));
 }
 
+// --report N: what the run's report costs. The uninstall of N files at "Status Pause=0" with its
+// report written (a line per file, each flushed) against the same with the report's folder missing
+// (no report), alternating, best of five rounds each; the difference per file.
+void BenchReport(const std::string &program, int count) {
+    std::string reports = std::string(kRoot) + "\\REPORTS";
+    std::string withReport = ProgramWithSettings(program, "REPORTED", "Status Pause=0\r\nReport Folder=" + reports + "\r\n");
+    std::string without = ProgramWithSettings(program, "UNREPORTED",
+                                              "Status Pause=0\r\nReport Folder=" + std::string(kRoot) + "\\NOWHERE\r\n");
+    if (withReport.empty() || without.empty()) return;
+    CreateDirectoryA(reports.c_str(), nullptr);
+    Timed reported, unreported;
+    std::string log;
+    for (int round = 0; round < 5; ++round) {
+        log = InstallFiles(count);
+        Timed r = RunToEnd(withReport, "/S " + log);
+        log = InstallFiles(count);
+        Timed u = RunToEnd(without, "/S " + log);
+        if (round == 0 || r.seconds < reported.seconds) reported = r;
+        if (round == 0 || u.seconds < unreported.seconds) unreported = u;
+    }
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA((reports + "\\KUNINST *.txt").c_str(), &found);
+    int written = 0;
+    DWORD bytes = 0;
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            written++;
+            bytes = found.nFileSizeLow;
+        } while (FindNextFileA(find, &found));
+        FindClose(find);
+    }
+    std::printf("%6d files: with the report %.3fs, without %.3fs, the report %+.3f ms a file (%d reports, %lu bytes each)\n",
+                count, reported.seconds, unreported.seconds, (reported.seconds - unreported.seconds) * 1000 / count,
+                written, static_cast<unsigned long>(bytes));
+    RemoveFolder(log.substr(0, log.rfind('\\')));
+}
+
 void BenchStartup(const std::string &program) {
     std::string log = InstallFiles(10);
     const int rounds = 5;
@@ -469,6 +513,10 @@ int main(int argc, char **argv) {
     } else if (argc > 1 && strcmp(argv[1], "--startup") == 0) {
         counts.clear();
         next = 2;
+    } else if (argc > 2 && strcmp(argv[1], "--report") == 0) {
+        BenchReport(WindowsPath(argc > 3 ? argv[3] : KU_PROGRAM_FILE), atoi(argv[2]));
+        RemoveFolder(kRoot);
+        return 0;
     } else if (argc > 2 && strcmp(argv[1], "--unpaused") == 0) {
         BenchUnpaused(WindowsPath(argc > 3 ? argv[3] : KU_PROGRAM_FILE), atoi(argv[2]));
         RemoveFolder(kRoot);

@@ -10,7 +10,11 @@
 #   tools/demo.sh              the uninstall
 #   tools/demo.sh --rollback   the product is installed and then upgraded (a second section with
 #                              backups); the uninstaller rolls the upgrade back
+#   --unattended               (with either) the run a deployment tool makes: KUNINST.EXE /N, no
+#                              wizard and no window, no restart (exit code 3010 when one is needed)
 #   --headless                 (with either) never use your display
+#
+# Every run ends with the report it wrote into the temporary folder, printed.
 #
 # On your X display (when $DISPLAY is set) you drive the wizard. Headless, under Xvfb, the demo
 # drives it: a picture of every page (a tour of the custom pages first, then the automatic run)
@@ -24,11 +28,13 @@ ku_install_deps
 
 HEADLESS=0
 ROLLBACK=0
+UNATTENDED=0
 for arg in "$@"; do
     case $arg in
     --headless) HEADLESS=1 ;;
     --rollback) ROLLBACK=1 ;;
-    *) echo "usage: tools/demo.sh [--rollback] [--headless]" >&2; exit 2 ;;
+    --unattended) UNATTENDED=1 ;;
+    *) echo "usage: tools/demo.sh [--rollback] [--unattended] [--headless]" >&2; exit 2 ;;
     esac
 done
 [ -z "${DISPLAY:-}" ] && HEADLESS=1
@@ -131,9 +137,27 @@ progress_pictures() {  # pid of the run, name of the pictures
     echo "   $picked pictures of the progress (of $count different ones): $SHOT_DIR/demo-$name-*.png"
 }
 
+# The reports of earlier demo runs go, so that the one printed at the end is this run's.
+REPORT_DIR=$("$WINE64" winepath -u "$("$WINE64" cmd /c echo %TEMP% 2>/dev/null | tr -d '\r')" 2>/dev/null | tr -d '\r')
+rm -f "$REPORT_DIR"/KUNINST\ *.txt
+
 echo
 status=0
-if [ $HEADLESS = 1 ]; then
+if [ $UNATTENDED = 1 ]; then
+    SWITCHES=/N
+    [ $ROLLBACK = 1 ] && SWITCHES="/N /R"
+    echo "== running: KUNINST.EXE $SWITCHES $LOG_SHORT   (unattended: no window, no restart)"
+    "$WINE64" "$EXE" $SWITCHES "$LOG_SHORT" || status=$?
+    # Wine hands a Linux shell only the low 8 bits of a program's exit code (3010 arrives as 194):
+    # the code Windows programs see is the report's.
+    REPORT=$(ls -t "$REPORT_DIR"/KUNINST\ *.txt 2>/dev/null | head -1 || true)
+    [ -n "$REPORT" ] && status=$(tr -d '\r' <"$REPORT" | sed -n 's/^Exit code: //p')
+    if [ "$status" = 3010 ]; then
+        echo "   3010: done, a restart is needed to finish; the machine was not restarted, the replacements wait:"
+        "$WINE64" reg query 'HKLM\System\CurrentControlSet\Control\Session Manager' \
+            /v PendingFileRenameOperations 2>/dev/null | tr -d '\r' | sed -n 's/^ *//p' | sed 's/^/   /'
+    fi
+elif [ $HEADLESS = 1 ]; then
     echo "== running: KUNINST.EXE $LOG_SHORT   (headless on $DISPLAY: the demo presses the buttons)"
     "$WINE64" "$EXE" "$LOG_SHORT" &
     run_pid=$!
@@ -177,6 +201,19 @@ echo "   exit code $status"
 # When the uninstall removed the program's own file, its temporary copy finishes that a moment later.
 demo_wait_for_copy
 demo_stop_helpers
+
+echo
+echo "== the run's report ($REPORT_DIR)"
+REPORT=$(ls -t "$REPORT_DIR"/KUNINST\ *.txt 2>/dev/null | head -1 || true)
+if [ -n "$REPORT" ]; then
+    echo "   $(basename "$REPORT")"
+    # Item lines in columns (result, action, target, [detail]); the head and the end as they are.
+    tr -d '\r' <"$REPORT" |
+        awk -F'\t' 'NF >= 3 { printf "  %-9s %-22s %s%s\n", $1, $2, $3, ($4 != "" ? "  [" $4 "]" : ""); next }
+                    { print "  " $0 }'
+else
+    echo "   none: the run did not reach the uninstall"
+fi
 
 echo
 echo "== the machine after the uninstall (- gone, ~ changed, + new, blank: as it was)"

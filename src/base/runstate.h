@@ -24,7 +24,10 @@ enum : uint32_t { STATUS_PAUSE_DEFAULT_MS = 10, STATUS_PAUSE_MAX_MS = 1000 };
 struct RunState {
     int32_t platform;        // PLATFORM_NT or PLATFORM_OTHER, settled first
     int32_t newShell;        // major version 4 or later
-    int32_t silent;          // /S
+    int32_t silent;          // /S or /N
+    // /N: no window or box ever, no open-file dialog, and the machine is never restarted: a needed
+    // restart is left to whoever started the run, with the replacements pending.
+    int32_t unattended;
     int32_t rollback;        // /R or the wizard's rollback page
     int32_t relaunched;      // lower-case /z
     int32_t cancelled;       // the user confirmed Cancel

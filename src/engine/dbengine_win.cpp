@@ -10,6 +10,7 @@
 #include "base/text.h"
 #include "engine/registry.h"
 #include "engine/gate.h"
+#include "engine/report.h"
 
 namespace {
 constexpr char kEngineKey[] = "Software\\Borland\\Database Engine";
@@ -25,7 +26,10 @@ bool ServerStoppedOrIgnored() {
     while (FindWindowA(kServerClass, nullptr)) {
         // A silent run asks nobody: it leaves the engine as Abort does, and the log stays for a
         // later run.
-        if (runState.silent) return false;
+        if (runState.silent) {
+            ReportItem(REPORT_KEPT, "remove database engine", kEngineKey, "its server is running");
+            return false;
+        }
         char text[LONG_TEXT_SIZE];
         char caption[TEXT_SIZE];
         LoadMessageText(runState.instance, MSG_DATABASE_SERVER_RUNNING, text, sizeof text);
@@ -66,8 +70,8 @@ void RemoveEmptyParent() {
 void WriteUseCount(HKEY key, int32_t count) {
     char text[16];
     FormatText(text, sizeof text, "%d", count);
-    GateSetRegistryValue(key, kUseCount, REG_SZ, reinterpret_cast<const BYTE *>(text),
-                   static_cast<DWORD>(strlen(text) + 1));
+    GateSetRegistryValue(key, ROOT_LOCAL_MACHINE, kEngineKey, kUseCount, REG_SZ, reinterpret_cast<const BYTE *>(text),
+                         static_cast<DWORD>(strlen(text) + 1));
 }
 }  // namespace
 

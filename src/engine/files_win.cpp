@@ -84,6 +84,9 @@ int RemoveFile(const char *path) {
 
 int RemoveFileEvenReadOnly(const char *path) {
     if (RemoveFile(path) == 0) return 0;
+    // Not there: no attribute stands in the way, and nothing is left to delete.
+    DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return 1;
     SetNormalAttributes(path, 0);
     return RemoveFile(path);
 }

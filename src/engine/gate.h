@@ -3,7 +3,8 @@
 // Program Manager items, the restart lists, the status file and the program's own notes. Each call
 // asks the guard (engine/guard.h) first and refuses what it refuses; the preview asks the same
 // guard with the same inputs. No other source file makes these system calls: tools/check-gate.py,
-// run by the test command, names any that does.
+// run by the test command, names any that does. Every change made or refused here has its line in
+// the run's report (engine/report.h) when one is written.
 #pragma once
 #include <cstdint>
 
@@ -33,11 +34,14 @@ BOOL WINAPI GateWriteProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPC
 
 // Registry ---------------------------------------------------------------------------------------
 
-// GateSetRegistryValue - writes a value into an open key. The registry call's own result.
-LONG GateSetRegistryValue(HKEY key, const char *name, DWORD type, const BYTE *data, DWORD size);
+// GateSetRegistryValue - writes a value into an open key, which is keyPath under the root of
+// rootCode (as the run's report names it). The registry call's own result.
+LONG GateSetRegistryValue(HKEY key, int32_t rootCode, const char *keyPath, const char *name, DWORD type,
+                          const BYTE *data, DWORD size);
 
-// GateDeleteRegistryValue - deletes a value of an open key. The registry call's own result.
-LONG GateDeleteRegistryValue(HKEY key, const char *name);
+// GateDeleteRegistryValue - deletes a value of an open key, named as for GateSetRegistryValue. The
+// registry call's own result.
+LONG GateDeleteRegistryValue(HKEY key, int32_t rootCode, const char *keyPath, const char *name);
 
 // GateDeleteRegistryKey - deletes key (which has no subkeys left) under the root of rootCode, never
 // a whole root or a key of the shared keys' table in any of its names. The registry call's result,
@@ -74,6 +78,10 @@ HFILE GateOpenForWriting(const char *path);
 // GateCreateStatusFile - creates the status file path for writing, or truncates it when it already
 // is a status file; any other existing file is left as it is (HFILE_ERROR).
 HFILE GateCreateStatusFile(const char *path);
+
+// GateCreateReport - creates the run's report at path for writing, shared for reading; never over an
+// existing file. INVALID_HANDLE_VALUE when refused, there already, or failed.
+HANDLE GateCreateReport(const char *path);
 
 // GateOpenNote - opens (or creates empty) one of the program's notes beside a log for reading and
 // writing, shared for reading only: while it is open no other program writes or deletes it.

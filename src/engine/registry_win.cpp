@@ -41,7 +41,8 @@ void RestoreRegistryValue(RegEditItem *item, bool useRollbackValue) {
     uint32_t size = 0;
     MakeRegistryData(item->type, value, OLD_VALUE_SIZE, &size);
     // A failed write leaves the value as it is; the run goes on.
-    GateSetRegistryValue(key, item->valueName, RegistryType(item->type), reinterpret_cast<const BYTE *>(value), size);
+    GateSetRegistryValue(key, item->root, item->key, item->valueName, RegistryType(item->type),
+                         reinterpret_cast<const BYTE *>(value), size);
     RegCloseKey(key);
 }
 
@@ -61,7 +62,8 @@ void RemoveRegistryKey(RegKeyItem *item) {
     while (item->key[0]) {
         HKEY key = OpenKey(item->root, item->key);
         if (!key) return;  // gone already: its parents are left alone
-        if (firstPass) GateDeleteRegistryValue(key, item->valueName);  // a missing value is fine
+        // A missing value is fine: the report says it was already gone.
+        if (firstPass) GateDeleteRegistryValue(key, item->root, item->key, item->valueName);
         firstPass = false;
         bool empty = KeyIsEmpty(key);
         RegCloseKey(key);

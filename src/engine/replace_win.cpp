@@ -8,6 +8,7 @@
 #include "base/runstate.h"
 #include "base/text.h"
 #include "engine/gate.h"
+#include "engine/report.h"
 
 // Asks the system to move the staged copy onto target during the next restart. The target still
 // exists then, so the move must be allowed to replace it: without that both Windows NT and the
@@ -69,26 +70,36 @@ static bool StageForRestart(const char *staged, const char *target,
     return false;
 }
 
+// The report's line for the file as a whole, after the steps the gate reported one by one.
+static bool ReportRestore(ReportResult result, const char *target, const char *detail) {
+    ReportItem(result, "restore file", target, detail);
+    return result != REPORT_FAILED;
+}
+
 bool CopyBackWith(const char *source, const char *target, bool (*schedule)(const char *staged, const char *target),
                   void (*putBack)(const char *target)) {
     char staged[TEXT_SIZE];
-    if (!MakeStagedName(staged, target)) return false;  // a path too long leaves everything as it was
-    RemoveFileEvenReadOnly(staged);  // left by a run stopped mid-copy; none is fine
+    // A path too long leaves everything as it was.
+    if (!MakeStagedName(staged, target)) return ReportRestore(REPORT_FAILED, target, "the path is too long");
+    if (FileExists(staged)) RemoveFileEvenReadOnly(staged);  // left by a run stopped mid-copy
     // Copied beside the target first: a copy that stops short (a full drive) must never take the
     // installed file's place, and the part it wrote goes.
     if (!GateCopyFile(source, staged)) {
         RemoveFileEvenReadOnly(staged);
-        return false;
+        return ReportRestore(REPORT_FAILED, target, "the backup could not be copied beside it");
     }
-    if (!ReplaceWithStaged(staged, target)) {
+    bool atRestart = !ReplaceWithStaged(staged, target);
+    if (atRestart) {
         // In use: the copy waits for the restart. The backup is deleted only once the replacement is
         // scheduled: until then it is the only way back.
-        if (!StageForRestart(staged, target, schedule)) return false;
+        if (!StageForRestart(staged, target, schedule))
+            return ReportRestore(REPORT_FAILED, target, "in use, and no replacement at restart could be scheduled");
         runState.restartNeeded = 1;
     }
     if (putBack) putBack(target);
     RemoveInstalledFile(source);
-    return true;
+    if (atRestart) return ReportRestore(REPORT_SCHEDULED, target, "in use: its backup takes its place at the next restart");
+    return ReportRestore(REPORT_DONE, target, "from its backup");
 }
 
 bool CopyBack(const char *source, const char *target) { return CopyBackWith(source, target, ScheduleReplacement); }

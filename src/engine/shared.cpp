@@ -3,6 +3,7 @@
 #include "base/platform.h"
 #include "base/sizes.h"
 #include "engine/gate.h"
+#include "log/model.h"
 
 static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
@@ -98,7 +99,8 @@ int32_t LowerSharedCount(const char *path) {
     } else if (count > 1) {
         DWORD lowered = static_cast<DWORD>(count - 1);
         // A failed write keeps the old count; the file is still in use either way.
-        GateSetRegistryValue(key, path, REG_DWORD, reinterpret_cast<const BYTE *>(&lowered), sizeof lowered);
+        GateSetRegistryValue(key, ROOT_LOCAL_MACHINE, kSharedDllsKey, path, REG_DWORD,
+                             reinterpret_cast<const BYTE *>(&lowered), sizeof lowered);
         result = SHARED_STILL_USED;
     }
     CloseCounters(key);
@@ -108,6 +110,7 @@ int32_t LowerSharedCount(const char *path) {
 void RemoveSharedCount(const char *path) {
     HKEY key = nullptr;
     if (!OpenCounters(REGISTRY_ACCESS, &key)) return;
-    GateDeleteRegistryValue(key, path);  // a failure leaves the count; the answer stands all the same
+    // A failure leaves the count; the answer stands all the same.
+    GateDeleteRegistryValue(key, ROOT_LOCAL_MACHINE, kSharedDllsKey, path);
     CloseCounters(key);
 }

@@ -31,6 +31,11 @@ bool TakeSwitch(char letter, CommandLine *out) {
     case 'R':
         out->rollback = 1;
         return true;
+    case 'N':
+        out->unattended = 1;  // everything /S does, and more: see the start-up and the end of run
+        out->silent = 1;
+        out->automaticStart = 1;
+        return true;
     default:
         return false;
     }

@@ -8,7 +8,8 @@
 
 struct CommandLine {
     int32_t automaticStart;    // /A or /S
-    int32_t silent;            // /S
+    int32_t silent;            // /S or /N
+    int32_t unattended;        // /N: silent, and nothing ever waits for a person or restarts
     int32_t rollback;          // /R
     int32_t relaunched;        // lower-case /z
     char remainder[TEXT_SIZE];  // what follows the switches and their spaces, whole
@@ -24,7 +25,7 @@ struct CommandLine {
 // (quoted or not) and the blanks (characters up to the space) after it.
 const char *CommandTailOf(const char *commandLine);
 
-// ParseCommandTail - reads the switches (/A, /S, /R, /Z, /z; each exactly two characters, spaces
+// ParseCommandTail - reads the switches (/A, /S, /R, /N, /Z, /z; each exactly two characters, spaces
 // between them skipped; any other letter ends them), then splits the remainder into the log path
 // and the window title unless the run is relaunched. A tail longer than 255 characters is cut; a
 // cut that falls within the log path or a relaunched remainder refuses it (logPathCut): a path cut

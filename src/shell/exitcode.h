@@ -13,6 +13,10 @@ enum ExitCode : int {
                           // is kept for a later run
     EXIT_NOT_RUN = 4,     // the program could not start its run (no memory, no window), or another
                           // run is uninstalling from the same log: nothing was changed
+    // An unattended run (/N) whose uninstall ran to its end but left replacements or deletions for
+    // the next restart, which it does not make: the code deployment tools read as "done, a restart
+    // is needed to finish".
+    EXIT_DONE_RESTART_NEEDED = 3010,
 };
 
 // How a run ended.
@@ -23,9 +27,12 @@ struct RunEnd {
     bool cancelled;         // RunState cancelled
     bool recordLeftUndone;  // RunState recordLeftUndone
     bool alreadyRunning;    // another run holds the log's note: this one changed nothing
+    bool unattended;        // RunState unattended (/N)
+    bool restartNeeded;     // RunState restartNeeded: a change waits for the next restart
 };
 
 // ExitCodeOf - the exit code of a run: a run that did not start (or found another run on its log),
-// then a refused log, then a cancel (the open-file dialog closed without a log counts as one), then
-// a record left undone; otherwise done.
+// then a refused log, then a cancel (the open-file dialog closed without a log counts as one; an
+// unattended run, which asks for no log, ends without one as with a log not found), then a record
+// left undone; otherwise done, which an unattended run that leaves a restart to be made tells apart.
 int ExitCodeOf(const RunEnd &end);

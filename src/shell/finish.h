@@ -9,7 +9,8 @@ void AskToRestart();
 // EndOfRun - destroys the background window, dispatches messages until WM_QUIT, releases everything
 // the run acquired, writes the restart program on Windows NT when a restart is wanted, starts the
 // temporary copy when the uninstall asked to delete the program's own file, and restarts the machine
-// when a restart is still wanted.
+// when a restart is still wanted. An unattended run writes no restart program and never restarts:
+// the replacements stay pending for the restart its starter makes.
 void EndOfRun();
 
 // RemoveSelf - after a run that ended done: an in-place run deletes its settings file, a run with a

@@ -19,7 +19,7 @@
 #include "engine/gate.h"
 
 void AskToRestart() {
-    // A silent run restarts without asking.
+    // A silent run restarts without asking; an unattended one neither asks nor restarts.
     if (!runState.restartNeeded || runState.silent) return;
     char caption[256];
     char text[512];
@@ -77,16 +77,21 @@ void DeleteFont(HFONT &font) {
     font = nullptr;
 }
 
+// Whether this run restarts the machine: a restart is needed and still wanted, and the run is not
+// unattended. An unattended run leaves the restart to whoever started it, with every replacement
+// and deletion pending, and writes no restart program that nothing would start.
+bool RestartsMachine() { return runState.restartNeeded && !runState.unattended; }
+
 // Writes the restart program into the Windows directory on Windows NT; false when none was written.
 bool PrepareRestartProgram(char *path, unsigned size) {
-    if (!runState.restartNeeded || runState.platform != PLATFORM_NT) return false;
+    if (!RestartsMachine() || runState.platform != PLATFORM_NT) return false;
     return RestartProgramPath(path, size) && WriteRestartProgram(path);
 }
 
 // On Windows NT only a process holding the shutdown privilege may restart: the restart program
 // enables it and restarts. Elsewhere the program restarts the machine itself.
 void RestartMachine(const char *restartProgram, bool written) {
-    if (!runState.restartNeeded) return;
+    if (!RestartsMachine()) return;
     if (runState.platform != PLATFORM_NT) {
         ExitWindowsEx(EWX_REBOOT, 0);  // a refusal leaves the replacements for the next restart
         return;

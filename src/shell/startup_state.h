@@ -20,6 +20,7 @@ struct StartupState {
     char tempCopyPath[TEXT_SIZE];      // the temporary copy of the program (QXR1A2B.EXE)
     int32_t inPlaceRun;                // the tail began with /Z or /z: no temporary copy
     int32_t tempCopyMade;              // this run copied the program to tempCopyPath
+    int32_t restartNeededByTheUninstall;  // restartNeeded before the restart question
     HGLOBAL wizardTemplate;            // dialog 106, loaded and locked
     HGLOBAL sharedFileTemplate;        // dialog 104
     HGLOBAL sidePictureResource;       // bitmap 106

@@ -15,6 +15,7 @@
 #include "shell/exitcode.h"
 #include "shell/finish.h"
 #include "shell/relaunch.h"
+#include "shell/report.h"
 #include "shell/status.h"
 #include "base/runstate.h"
 #include "base/sizes.h"
@@ -117,11 +118,20 @@ void LoadResources() {
     LoadWizardPictures();
 }
 
+// The error boxes of the system an unattended run turns off; none in other runs.
+UINT UnattendedErrorMode() {
+    return runState.unattended ? SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX : 0;
+}
+
 // The whole tail is parsed, not the copy: a log path that the copy would cut is refused.
 void ApplySwitches(const char *commandTail) {
     CommandLine &line = startup.commandLine;
     ParseRunCommand(commandTail, startup.logBeside, &line);
     runState.silent = line.silent;
+    runState.unattended = line.unattended;
+    // Nobody answers a box the system would show on its own (a disk not ready, a crash): such a
+    // failure ends the call, or the process, with its code instead.
+    if (runState.unattended) SetErrorMode(UnattendedErrorMode());
     runState.rollback = line.rollback;
     runState.relaunched = line.relaunched;
     runState.windowTitle = line.hasTitle ? line.title : nullptr;
@@ -136,7 +146,7 @@ template <typename Proc> Proc Entry(HMODULE library, const char *name) {
 // The optional 3-D control library: without it, or without one of its entry points, the program
 // runs with plain controls.
 void LoadCtl3d() {
-    SetErrorMode(SEM_NOOPENFILEERRORBOX);  // a missing library shows no error box; the mode stays
+    SetErrorMode(SEM_NOOPENFILEERRORBOX | UnattendedErrorMode());  // a missing library shows no error box; the mode stays
     startup.ctl3dLibrary = LoadLibraryA("CTL3D32.DLL");
     if (!startup.ctl3dLibrary) return;
     auto ctl3dRegister = Entry<Ctl3dInstanceProc>(startup.ctl3dLibrary, "Ctl3dRegister");
@@ -194,10 +204,11 @@ void ChooseLogFile() {
     FreeLibrary(library);
 }
 
+// An unattended run never asks: with no log given or found beside the program, it has none.
 void FindLogPath() {
     if (startup.commandLine.remainder[0])
         CopyText(startup.logPath, startup.commandLine.logPath);
-    else
+    else if (!runState.unattended)
         ChooseLogFile();
 }
 
@@ -282,11 +293,13 @@ void RunMainPath(RunEnd &end) {
     if (end.logRefused) return;
     RunWizard(startup.commandLine.automaticStart != 0);
     bool uninstalled = !runState.cancelled;
+    if (uninstalled) OpenRunReport(startup.tail, startup.logPath);
     if (uninstalled) Uninstall();
     // The end in order: the status first, then the log, then what only a finished run does. A run
     // stopped at any of them leaves the log, or its cut, for the same command to finish from.
     WriteStatusFile();  // also after a cancel: the status then says so
     if (uninstalled) SettleInstallLog();
+    startup.restartNeededByTheUninstall = runState.restartNeeded;
     AskToRestart();  // over the wizard, which is still there
     if (!runState.silent && runState.wizardWindow) DestroyWindow(runState.wizardWindow);
     runState.wizardWindow = nullptr;
@@ -305,6 +318,11 @@ int RunProgram(HINSTANCE instance, const char *commandTail) {
     RunMainPath(end);
     end.cancelled = runState.cancelled != 0;
     end.recordLeftUndone = runState.recordLeftUndone != 0;
+    end.unattended = runState.unattended != 0;
+    end.restartNeeded = runState.restartNeeded != 0;
+    int code = ExitCodeOf(end);
+    // Finished before the end of run, which may restart the machine.
+    FinishRunReport(code, startup.restartNeededByTheUninstall != 0);
     EndOfRun();
-    return ExitCodeOf(end);
+    return code;
 }

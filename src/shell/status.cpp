@@ -57,7 +57,9 @@ const char *StatusReplacement(const StatusValues &values, char digit) {
     case '5': return values.rollback ? "Rollback" : "Uninstall";
     case '6': return values.dateTime;
     case '7': return values.cancelled || values.incomplete ? "Failed" : "Success";
-    case '8': return values.cancelled ? "Canceled by user" : "";
+    case '8':
+        if (values.cancelled) return "Canceled by user";
+        return values.restartPending && !values.incomplete ? "Restart needed to finish" : "";
     default: return nullptr;
     }
 }

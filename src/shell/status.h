@@ -21,6 +21,9 @@ struct StatusValues {
     const char *dateTime;       // %6%
     bool cancelled;             // %7%: "Failed" or "Success"; %8%: "Canceled by user" or empty
     bool incomplete;            // %7%: "Failed": something the log names stayed undone, the log is kept
+    // %8% of a run that succeeded: "Restart needed to finish" when an unattended run leaves its
+    // replacements for the next restart (exit code 3010), otherwise empty.
+    bool restartPending;
 };
 
 // FormatStatusDateTime - "month/day/year hour:minute" as "%02d/%02d/%02d %d:%02d" with the year

@@ -38,6 +38,8 @@ StatusValues CurrentStatusValues(char *dateTime, size_t size) {
     values.dateTime = dateTime;
     values.cancelled = runState.cancelled != 0;
     values.incomplete = runState.recordLeftUndone != 0;
+    // The exit code's 3010: a restart is left to whoever started the run.
+    values.restartPending = runState.unattended && runState.restartNeeded;
     return values;
 }
 

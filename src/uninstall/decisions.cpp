@@ -69,6 +69,22 @@ bool IsRemovedInPhase(const FileItem &item, const DriverRules &rules, bool syste
     return !systemFile && IsAutomatic(rules) && item.removeByDefault;
 }
 
+// Why a record of a section the run does not undo is passed over.
+static const char *NotCurrentReason(const DriverRules &rules) {
+    return rules.rollback ? "not of the last installation" : "no installation of the log recorded it";
+}
+
+const char *LeftOutReason(const DriverRules &rules, int32_t selected) {
+    return !IsChosen(rules, selected) ? "not selected" : NotCurrentReason(rules);
+}
+
+const char *FileLeftOutReason(const FileItem &item, const DriverRules &rules, bool systemFile) {
+    if (item.path[0] == '\0' || IsRemovedInPhase(item, rules, systemFile)) return nullptr;
+    if (!IsCurrent(item.copyIndex, rules.threshold)) return NotCurrentReason(rules);
+    if (!IsAutomatic(rules)) return "not selected";
+    return systemFile ? "a system file: removed only when selected" : "the log does not remove it by default";
+}
+
 bool RestoreRequested(const FileItem &item, const DriverRules &rules) {
     return rules.rollback && item.backupIndex == rules.threshold;
 }

@@ -39,6 +39,14 @@ bool IsRestoredBefore(const FileItem &item, const DriverRules &rules, bool (*exi
 // in automatic mode removed by default or backed up for a rollback.
 bool IsMarkedForRemoval(const FileItem &item, const DriverRules &rules);
 
+// LeftOutReason - why a phase over a list the user selects from passes a record over (IsActedOn is
+// false): not selected in custom mode, otherwise not of the installation being undone.
+const char *LeftOutReason(const DriverRules &rules, int32_t selected);
+
+// FileLeftOutReason - why the file removal phase passes a file record over; null when it acts on it
+// (IsRemovedInPhase) or when the counter check already kept it (its path emptied).
+const char *FileLeftOutReason(const FileItem &item, const DriverRules &rules, bool systemFile);
+
 // IsPrivateFilePrepared - whether a private file goes through the counter check, unregistration
 // and device line before the removal phases: marked for removal and copied by a current section.
 // Its counter is checked when that too was recorded by a current section.

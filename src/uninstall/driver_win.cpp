@@ -18,6 +18,7 @@
 #include "engine/guard.h"
 #include "engine/progman.h"
 #include "engine/registry.h"
+#include "engine/report.h"
 #include "engine/selfreg.h"
 #include "engine/services.h"
 #include "engine/shared.h"
@@ -60,6 +61,13 @@ DriverState driver;
 bool Cancelled() { return runState.cancelled != 0; }
 bool Current(InstallIndex index) { return IsCurrent(index, driver.rules.threshold); }
 bool ActedOn(int32_t selected, InstallIndex index) { return IsActedOn(driver.rules, selected, index); }
+
+// ActedOn, with the report's line for a record passed over: what it would have been, and why not.
+bool ActedOnOrLeftOut(int32_t selected, InstallIndex index, const char *action, const char *target) {
+    if (ActedOn(selected, index)) return true;
+    ReportItem(REPORT_LEFT_OUT, action, target, LeftOutReason(driver.rules, selected));
+    return false;
+}
 
 // Status lines: the slot text followed by the item's text, whole, as a shortened path or as a cut key.
 void ShowText(Slot slot, const char *text) {
@@ -138,7 +146,7 @@ bool IsPlainFile(const char *path) {
 }
 
 void RunListedProgram(ProgramItem *item, int32_t position) {
-    if (!ActedOn(item->selected, item->index)) return;
+    if (!ActedOnOrLeftOut(item->selected, item->index, "run program", item->program)) return;
     // Short names: the command line then holds no blank inside the program's path. A line too long
     // to normalise is started as written.
     if (strchr(item->program, '\\')) NormalizePath(item->program, sizeof item->program, false);
@@ -149,17 +157,21 @@ void RunListedProgram(ProgramItem *item, int32_t position) {
     // Run once per log: noted before it starts, so that a run started again after a stop does not
     // run it a second time.
     char action[LONG_TEXT_SIZE + 16];
-    if (!FormatText(action, sizeof action, "%d %s", static_cast<int>(position), command) ||
-        DoneBefore(ACTION_PROGRAM_RUN, action))
+    if (!FormatText(action, sizeof action, "%d %s", static_cast<int>(position), command)) return;
+    if (DoneBefore(ACTION_PROGRAM_RUN, action)) {
+        ReportItem(REPORT_LEFT_OUT, "run program", command, "run by an earlier run on this log");
         return;
+    }
     if (!NoteAction(ACTION_PROGRAM_RUN, action)) {
         runState.recordLeftUndone = 1;  // not noted: not run, and the log stays for a later run
+        ReportItem(REPORT_FAILED, "run program", command, "its run could not be noted beside the log");
         return;
     }
     PROCESS_INFORMATION process;
-    if (!CreateProcessA(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &driver.startupInfo, &process))
-        return;  // a program that does not start is passed over without a word
+    BOOL started = CreateProcessA(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                  &driver.startupInfo, &process);
+    ReportChange("run program", command, started, started ? 0 : GetLastError());
+    if (!started) return;  // a program that does not start is passed over without a word
     WaitForSingleObject(process.hProcess, INFINITE);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
@@ -171,7 +183,7 @@ bool RunPrograms() {
 }
 
 void DeleteListedService(ServiceItem *item, int32_t) {
-    if (!ActedOn(item->selected, item->index)) return;
+    if (!ActedOnOrLeftOut(item->selected, item->index, "delete service", item->name)) return;
     ShowText(SLOT_SERVICE, item->name);
     RemoveService(item->name);
     WaitWithMessages(SERVICE_PAUSE_MS);
@@ -194,16 +206,23 @@ bool MayLowerEngineCount() {
 
 // Abort at the database server prompt ends the whole uninstall before anything else changes.
 bool RemoveSubSystem() {
-    if (!subSystem.name || !IsChosen(driver.rules, subSystem.selected)) return true;
+    if (!subSystem.name) return true;
+    if (!IsChosen(driver.rules, subSystem.selected)) {
+        ReportItem(REPORT_LEFT_OUT, "remove database engine", subSystem.name, "not selected");
+        return true;
+    }
     ShowText(SLOT_SUBSYSTEM, subSystem.name);
-    if (LoweredBefore(kEngineUseCount)) return true;  // an earlier run on this log lowered it
+    if (LoweredBefore(kEngineUseCount)) {  // an earlier run on this log lowered it
+        ReportItem(REPORT_LEFT_OUT, "remove database engine", subSystem.name, "done by an earlier run on this log");
+        return true;
+    }
     if (RemoveDatabaseEngine(MayLowerEngineCount) != 1) return true;
     runState.recordLeftUndone = 1;  // nothing of the log was undone: it stays as it is
     return false;
 }
 
 void DeleteIniFile(IniFileItem *item, int32_t) {
-    if (!ActedOn(item->selected, item->index)) return;
+    if (!ActedOnOrLeftOut(item->selected, item->index, "delete INI file", item->path)) return;
     ShowText(SLOT_INI_FILE, item->path);
     RemoveIniFile(item);
 }
@@ -232,7 +251,13 @@ void PutBackIniCopy(std::string_view key) {
 }
 
 void RestoreIniEdit(IniEditItem *item, int32_t) {
-    if (!ActedOn(item->selected, item->index) || !FileExists(item->file)) return;
+    char entry[LONG_TEXT_SIZE];
+    FormatText(entry, sizeof entry, "%s [%s] %s", item->file, item->section, item->key);
+    if (!ActedOnOrLeftOut(item->selected, item->index, "restore INI entry", entry)) return;
+    if (!FileExists(item->file)) {
+        ReportItem(REPORT_LEFT_OUT, "restore INI entry", entry, "the INI file is gone");
+        return;
+    }
     ShowText(SLOT_INI_EDIT, item->file);
     // The file was just seen: a vanished one is fine. An entry left undone keeps the log, so that a
     // later run can write it back.
@@ -305,6 +330,8 @@ bool PrepareSystemFiles() {
 }
 
 void RemoveListedFile(FileItem *item, bool systemFile) {
+    if (const char *reason = FileLeftOutReason(*item, driver.rules, systemFile))
+        ReportItem(REPORT_LEFT_OUT, "delete file", item->path, reason);
     if (!IsRemovedInPhase(*item, driver.rules, systemFile)) return;
     // A refused wildcard pattern over a protected directory removed nothing.
     int result = RemoveOrRestoreFile(item->path, item->backupPath, RestoreRequested(*item, driver.rules));
@@ -365,6 +392,13 @@ void RemoveFoldersOfTheLog() {
     }
 }
 
+// Why the log stays, for the report.
+const char *LogKeptReason() {
+    if (Cancelled()) return "the run was cancelled";
+    if (runState.recordLeftUndone) return "something it names stayed undone: a later run can finish the job";
+    return "custom mode keeps the log";
+}
+
 // When the walk has ended: the log is deleted or cut only when everything it names was dealt with
 // (a cancel or a record left undone in any phase keeps it). The run's note goes with a deleted log,
 // is begun anew with the cut of a cut one, and stays with a kept one.
@@ -379,7 +413,7 @@ void SettleLog() {
     switch (LogOutcomeOf(driver.rules, Cancelled(), readerResults.lastSectionOffset, runState.recordLeftUndone != 0)) {
     case LOG_REMOVE: removed = RemoveFile(driver.logPath) == 0; break;
     case LOG_CUT: cut = CutLog(readerResults.lastSectionOffset); break;
-    case LOG_KEEP: break;
+    case LOG_KEEP: ReportItem(REPORT_KEPT, "delete install log", driver.logPath, LogKeptReason()); break;
     }
     // The note stays held to the run's very end (the restart question, the self-removal): a kept
     // log keeps it, a cut one has it begun anew with the cut.
@@ -391,11 +425,17 @@ void SettleLog() {
 // Phases 14 to 18: directories, registry, icons -----------------------------------------------------
 
 void RemoveListedDirectory(DirectoryItem *item, int32_t) {
-    if (!ActedOn(item->selected, item->index)) return;
+    if (!ActedOnOrLeftOut(item->selected, item->index, "remove folder", item->path)) return;
     bool full = IsFullDirectoryRemoval(*item, driver.rules);
     // A drive or a share is never removed, whatever a log says.
-    if (!CutDirectoryPath(item->path)) return;
-    if (GuardOfFolder(item->path) != GUARD_NONE) return;  // a place all programs share, however spelled
+    if (!CutDirectoryPath(item->path)) {
+        ReportRefused("remove folder", item->path, GUARD_ROOT);
+        return;
+    }
+    if (Guard guard = GuardOfFolder(item->path)) {  // a place all programs share, however spelled
+        ReportRefused("remove folder", item->path, guard);
+        return;
+    }
     ShowPath(full ? SLOT_DIRECTORY : SLOT_EMPTY_DIRECTORIES, item->path);
     RemoveDirectoryTree(item->path, full);
 }
@@ -406,7 +446,9 @@ bool RemoveDirectories() {
 }
 
 void RestoreRegEdit(RegEditItem *item, int32_t) {
-    if (!ActedOn(item->selected, item->index)) return;
+    char target[LONG_TEXT_SIZE];
+    RegistryTargetText(target, sizeof target, item->root, item->key, item->valueName);
+    if (!ActedOnOrLeftOut(item->selected, item->index, "restore registry value", target)) return;
     ShowKey(SLOT_REG_EDIT, item->key);
     RestoreRegistryValue(item, driver.rules.rollback);
 }
@@ -417,7 +459,12 @@ bool RestoreRegEdits() {
 }
 
 void RemoveRegKey(RegKeyItem *item, int32_t) {
-    if (!ActedOn(item->selected, item->index)) return;
+    // A record names a value of the key, or only the key; its value goes first, then the key if empty.
+    const char *value = item->valueName[0] ? item->valueName : nullptr;
+    char target[LONG_TEXT_SIZE];
+    RegistryTargetText(target, sizeof target, item->root, item->key, value);
+    if (!ActedOnOrLeftOut(item->selected, item->index, value ? "delete registry value" : "delete registry key", target))
+        return;
     ShowKey(SLOT_REG_KEY, item->key);
     RemoveRegistryKey(item);
 }
@@ -428,7 +475,9 @@ bool RemoveRegKeys() {
 }
 
 void RemoveRegTree(RegTreeItem *item, int32_t) {
-    if (!ActedOn(item->selected, item->index)) return;
+    char target[LONG_TEXT_SIZE];
+    RegistryTargetText(target, sizeof target, item->root, item->key, nullptr);
+    if (!ActedOnOrLeftOut(item->selected, item->index, "delete registry tree", target)) return;
     ShowKey(SLOT_REG_TREE, item->key);
     DeleteRegistryTree(item->key, item->root);
 }
@@ -442,7 +491,7 @@ bool iconActedOn;
 
 // The conversation with Program Manager is opened only for the first icon acted on.
 void RemoveIcon(IconItem *item, int32_t position) {
-    if (!ActedOn(item->selected, item->index)) return;
+    if (!ActedOnOrLeftOut(item->selected, item->index, "remove icon", item->name)) return;
     if (!iconActedOn) ConnectProgramManager();
     iconActedOn = true;
     ShowText(SLOT_ICON, item->name);

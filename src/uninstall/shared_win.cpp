@@ -1,6 +1,7 @@
 #include "uninstall/shared.h"
 
 #include "base/runstate.h"
+#include "engine/report.h"
 #include "engine/shared.h"
 #include "ui/shared_prompt.h"
 #include "uninstall/lowered.h"
@@ -32,5 +33,10 @@ int CheckSharedFile(const char *path) {
     }
     if (count > 1) LowerSharedCount(path);
     else RemoveSharedCount(path);  // its last use is gone, whatever the answer
+    if (outcome == SHARED_FILE_KEEP)
+        ReportItem(REPORT_KEPT, "delete file", path,
+                   count > 1          ? "other programs still use it"
+                   : runState.silent  ? "a shared file no program uses: a silent run keeps it"
+                                      : "a shared file no program uses: the user kept it");
     return outcome;
 }

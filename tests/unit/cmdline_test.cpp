@@ -49,6 +49,43 @@ TEST(CommandLine, Grammar) {
     }
 }
 
+// /N is a switch of two characters like the others, in either case and in any company: it sets
+// silent and automatic start as /S does, and unattended besides. A letter after it ends the switches
+// as any other unknown letter does.
+TEST(CommandLine, UnattendedSwitch) {
+    struct Case {
+        const char *tail;
+        int unattended, silent, automaticStart, rollback;
+        const char *logPath;
+        const char *title;
+    } cases[] = {
+        {"/N C:\\L", 1, 1, 1, 0, "C:\\L", ""},
+        {"/n C:\\L", 1, 1, 1, 0, "C:\\L", ""},
+        {"/N/Z C:\\L", 1, 1, 1, 0, "C:\\L", ""},
+        {"/N /R C:\\L", 1, 1, 1, 1, "C:\\L", ""},
+        {"/r/n C:\\L Title", 1, 1, 1, 1, "C:\\L", "Title"},
+        {"/Z /N C:\\L", 1, 1, 1, 0, "C:\\L", ""},
+        {"/NR C:\\L", 1, 1, 1, 0, "R", "C:\\L"},
+        {"/N /Q C:\\L", 1, 1, 1, 0, "/Q", "C:\\L"},
+        {"/S C:\\L", 0, 1, 1, 0, "C:\\L", ""},
+        {"/Q /N C:\\L", 0, 0, 0, 0, "/Q", "/N C:\\L"},
+        {"C:\\N", 0, 0, 0, 0, "C:\\N", ""},
+        {"/N", 1, 1, 1, 0, "", ""},
+    };
+    for (const Case &c : cases) {
+        CommandLine line;
+        memset(&line, 0xbd, sizeof line);
+        ParseCommandTail(c.tail, &line);
+        SCOPED_TRACE(std::string("tail [") + c.tail + "]");
+        EXPECT_EQ(line.unattended, c.unattended);
+        EXPECT_EQ(line.silent, c.silent);
+        EXPECT_EQ(line.automaticStart, c.automaticStart);
+        EXPECT_EQ(line.rollback, c.rollback);
+        EXPECT_STREQ(line.logPath, c.logPath);
+        EXPECT_STREQ(line.title, c.title);
+    }
+}
+
 TEST(CommandLine, InPlaceRuns) {
     struct Case {
         const char *tail;

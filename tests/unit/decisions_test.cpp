@@ -364,3 +364,34 @@ TEST(DriverRules, ProgramCommandQuotesAPathWithBlanks) {
     EXPECT_FALSE(MakeProgramCommand(small, sizeof small, "C:\\Program Files\\Acme\\clean.exe", IsListedFile))
         << "a cut command line was accepted: " << small;
 }
+
+// The report's reason for a record a phase passes over: the selection in custom mode, otherwise the
+// installation the record belongs to; a file also by its log's default and by being a system file.
+TEST(DriverRules, LeftOutReasons) {
+    EXPECT_STREQ(LeftOutReason(kCustom, 0), "not selected");
+    EXPECT_STREQ(LeftOutReason(kAutomatic, 0), "no installation of the log recorded it");
+    EXPECT_STREQ(LeftOutReason(kRollback3, 1), "not of the last installation");
+    struct {
+        const char *context;
+        FileItem item;
+        DriverRules rules;
+        bool systemFile;
+        const char *reason;  // null: removed, or kept by its counter and reported there
+    } rows[] = {
+        {"automatic, removed by default", File(0, 1, 1, 0, ""), kAutomatic, false, nullptr},
+        {"automatic, not by default", File(0, 0, 1, 0, ""), kAutomatic, false, "the log does not remove it by default"},
+        {"automatic, a system file", File(0, 1, 1, 0, ""), kAutomatic, true, "a system file: removed only when selected"},
+        {"custom, not selected", File(0, 1, 1, 0, ""), kCustom, false, "not selected"},
+        {"custom, selected", File(1, 0, 1, 0, ""), kCustom, true, nullptr},
+        {"rollback, an older installation's", File(0, 1, 2, 0, ""), kRollback3, false, "not of the last installation"},
+        {"rollback, restored", File(0, 0, 3, 3, "C:\\APP\\A.BAK"), kRollback3, true, nullptr},
+    };
+    for (const auto &row : rows) {
+        const char *reason = FileLeftOutReason(row.item, row.rules, row.systemFile);
+        EXPECT_STREQ(reason, row.reason) << row.context;
+        EXPECT_EQ(reason == nullptr, IsRemovedInPhase(row.item, row.rules, row.systemFile)) << row.context;
+    }
+    FileItem kept = File(0, 1, 1, 0, "");
+    kept.path[0] = '\0';  // the counter check kept it and said so
+    EXPECT_EQ(FileLeftOutReason(kept, kAutomatic, false), nullptr);
+}

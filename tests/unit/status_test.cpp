@@ -33,8 +33,10 @@ std::string ReferenceTemplate() {
     return text;
 }
 
-StatusValues Values(bool rollback = false, bool cancelled = false, bool incomplete = false) {
-    return StatusValues{"Korvel Corp", "Korvel App", "2.1", "SN-42", rollback, "07/17/97 2:05", cancelled, incomplete};
+StatusValues Values(bool rollback = false, bool cancelled = false, bool incomplete = false,
+                    bool restartPending = false) {
+    return StatusValues{"Korvel Corp", "Korvel App",    "2.1",     "SN-42",
+                        rollback,      "07/17/97 2:05", cancelled, incomplete, restartPending};
 }
 
 // Expands into a buffer of size bytes followed by sentinels; checks that none was touched.
@@ -80,25 +82,31 @@ TEST(StatusTemplate, BuiltInBytes) {
 TEST(StatusTemplate, ExpansionOfTheBuiltInTemplate) {
     const struct Case {
         const char *context;
-        bool rollback, cancelled, incomplete;
+        bool rollback, cancelled, incomplete, restartPending;
         const char *fifthName, *groupName, *status, *description;
     } cases[] = {
-        {"uninstall", false, false, false, "NAME = \"Uninstall\"", "NAME = \"UninstallStatus\"", "\"Success\"", "\"\""},
-        {"rollback", true, false, false, "NAME = \"Rollback\"", "NAME = \"RollbackStatus\"", "\"Success\"", "\"\""},
-        {"cancelled uninstall", false, true, false, "NAME = \"Uninstall\"", "NAME = \"UninstallStatus\"", "\"Failed\"",
+        {"uninstall", false, false, false, false, "NAME = \"Uninstall\"", "NAME = \"UninstallStatus\"", "\"Success\"", "\"\""},
+        {"rollback", true, false, false, false, "NAME = \"Rollback\"", "NAME = \"RollbackStatus\"", "\"Success\"", "\"\""},
+        {"cancelled uninstall", false, true, false, false, "NAME = \"Uninstall\"", "NAME = \"UninstallStatus\"", "\"Failed\"",
          "\"Canceled by user\""},
-        {"cancelled rollback", true, true, false, "NAME = \"Rollback\"", "NAME = \"RollbackStatus\"", "\"Failed\"",
+        {"cancelled rollback", true, true, false, false, "NAME = \"Rollback\"", "NAME = \"RollbackStatus\"", "\"Failed\"",
          "\"Canceled by user\""},
         // Something stayed undone and the log is kept: no success to report.
-        {"incomplete uninstall", false, false, true, "NAME = \"Uninstall\"", "NAME = \"UninstallStatus\"", "\"Failed\"",
+        {"incomplete uninstall", false, false, true, false, "NAME = \"Uninstall\"", "NAME = \"UninstallStatus\"", "\"Failed\"",
          "\"\""},
-        {"cancelled and incomplete rollback", true, true, true, "NAME = \"Rollback\"", "NAME = \"RollbackStatus\"",
+        {"cancelled and incomplete rollback", true, true, true, false, "NAME = \"Rollback\"", "NAME = \"RollbackStatus\"",
          "\"Failed\"", "\"Canceled by user\""},
+        // An unattended run that leaves a restart to be made: done, and the description says what is left.
+        {"unattended rollback, restart left", true, false, false, true, "NAME = \"Rollback\"",
+         "NAME = \"RollbackStatus\"", "\"Success\"", "\"Restart needed to finish\""},
+        {"incomplete, restart left", false, false, true, true, "NAME = \"Uninstall\"", "NAME = \"UninstallStatus\"",
+         "\"Failed\"", "\"\""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.context);
         bool whole = false;
-        std::string text = Expand(kBuiltInStatusTemplate, Values(c.rollback, c.cancelled, c.incomplete), 16384, &whole);
+        std::string text = Expand(kBuiltInStatusTemplate, Values(c.rollback, c.cancelled, c.incomplete, c.restartPending), 16384,
+                                  &whole);
         EXPECT_TRUE(whole);
         EXPECT_EQ(text.find('%'), std::string::npos) << "a placeholder is left";
         EXPECT_NE(text.find("      " + std::string(c.fifthName) + "\r\n      ID = 5\r\n"), std::string::npos);

@@ -195,3 +195,71 @@ void InUseFileRemovedAtTheRestart(const char *windowsVersion, bool restartProgra
 TEST(RestartProgram, InUseFileRemovedAtTheRestartOnWindowsNt) { InUseFileRemovedAtTheRestart(nullptr, true); }
 
 TEST(RestartProgram, InUseFileRemovedAtTheRestartElsewhere) { InUseFileRemovedAtTheRestart("win98", false); }
+
+namespace {
+
+// The reports in folder ("KUNINST *.txt"), read whole.
+std::vector<std::string> ReportTexts(const std::string &folder) {
+    std::vector<std::string> texts;
+    WIN32_FIND_DATAA data;
+    HANDLE find = FindFirstFileA((folder + "KUNINST *.txt").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return texts;
+    do texts.push_back(ReadTextFile(folder + data.cFileName));
+    while (FindNextFileA(find, &data));
+    FindClose(find);
+    return texts;
+}
+
+}  // namespace
+
+// An unattended rollback of an upgrade whose library a running program holds: no box, no restart
+// and no restart program; the run ends with 3010, every program still running, the original library
+// waiting in the pending operations, and the report says so. The restart the administrator makes
+// later puts the original back.
+TEST(RestartProgram, UnattendedRollbackLeavesTheRestartPending) {
+    Sandbox box;
+    UpgradedProduct product(box);
+    ASSERT_TRUE(product.Install());
+    ASSERT_TRUE(box.MakeDir("REPORTS"));
+    ASSERT_TRUE(box.Write("KUNINST.INI", "[Settings]\r\nReport Folder=" + box.Path("REPORTS") + "\r\n"));
+    std::string restartProgram = WindowsDirectory() + "_MSRSTRT.EXE";
+    DeleteFileA(restartProgram.c_str());
+    HeldFile held;
+    ASSERT_TRUE(held.Hold(product.LibraryPath()));
+    std::string exe = box.AddProgram();
+    ASSERT_FALSE(exe.empty());
+
+    Process program;
+    ASSERT_TRUE(program.Start(exe, "/N /R " + product.install.LogPath(), box.Dir()));
+    DWORD code = 99;
+    ASSERT_TRUE(program.WaitExit(kWaitMs, &code)) << "the unattended run does not end";
+    EXPECT_EQ(code, 3010u) << "done, a restart is needed to finish";
+    std::vector<std::string> shown;
+    for (const ShownWindow &window : program.Shown()) shown.push_back(window.Describe());
+    EXPECT_TRUE(shown.empty()) << "an unattended run showed " << shown.front();
+    // Given the time a restart would take to end the session: nothing ends it.
+    EXPECT_FALSE(held.holder.WaitExit(3000, nullptr)) << "the program holding the library was ended: a restart";
+    EXPECT_FALSE(PathExists(restartProgram)) << "a restart program nothing starts";
+    std::string pending = PendingFileOperations();
+    EXPECT_FALSE(PendingReplacementOf(pending, product.LibraryPath()).empty())
+        << "no replacement of the library waits; pending: " << PendingOperationNames(pending).size();
+    EXPECT_EQ(product.Library(), "") << "the library in use is readable: not held";
+
+    std::vector<std::string> reports = ReportTexts(box.Path("REPORTS\\"));
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find("Method: rollback\r\n"), std::string::npos) << reports[0];
+    EXPECT_NE(reports[0].find("scheduled\trestore file\t" + product.LibraryPath() +
+                              "\tin use: its backup takes its place at the next restart\r\n"),
+              std::string::npos)
+        << reports[0];
+    EXPECT_NE(reports[0].find("Exit code: 3010\r\n"), std::string::npos) << reports[0];
+
+    // The administrator's restart, made the way the restart program makes it.
+    std::string restart = box.Path("_MSRSTRT.EXE");
+    ASSERT_TRUE(CopyFileA(WindowsPath(KU_RESTART_FILE).c_str(), restart.c_str(), FALSE));
+    Process restarter;
+    ASSERT_TRUE(restarter.Start(restart, "", box.Dir()));
+    EXPECT_TRUE(held.holder.WaitExit(kRestartWaitMs, nullptr)) << "the session did not end: no restart";
+    EXPECT_TRUE(WaitUntil(RestartProcessingDone, kRestartWaitMs)) << "the restart did not run: " << RestartLeftovers();
+    EXPECT_EQ(product.Library(), "library 1") << "after the restart; " << RestartLeftovers() << "; " << HolderEnd(held);
+}
