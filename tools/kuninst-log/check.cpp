@@ -455,9 +455,7 @@ bool IsFollowUpLine(const std::string &text) {
 void CheckLeftOut(Check &check, const LogText &log, const std::vector<LeftOutRecord> &leftOut,
                   const std::vector<int32_t> &lineStarts) {
     for (const LeftOutRecord &record : leftOut) {
-        int32_t at = record.offset;
-        if (record.lineOffset > record.offset && IsFollowUpLine(RecordLineAt(log, record.lineOffset)))
-            at = record.lineOffset;
+        int32_t at = LeftOutPlace(record, log.bytes);
         std::string text = RecordLineAt(log, record.offset);
         if (text.empty()) text = std::string(record.keyword.substr(0, record.keyword.find(':')));
         std::string what = Quoted(text);
@@ -472,6 +470,19 @@ void CheckLeftOut(Check &check, const LogText &log, const std::vector<LeftOutRec
 }
 
 }  // namespace
+
+std::string LineTextAt(const std::string &bytes, int32_t offset) {
+    if (offset < 0 || static_cast<size_t>(offset) >= bytes.size()) return std::string();
+    size_t start = static_cast<size_t>(offset);
+    size_t end = bytes.find_first_of("\r\n", start);
+    return bytes.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+int32_t LeftOutPlace(const LeftOutRecord &record, const std::string &bytes) {
+    if (record.lineOffset > record.offset && IsFollowUpLine(LineTextAt(bytes, record.lineOffset)))
+        return record.lineOffset;
+    return record.offset;
+}
 
 bool ReadLogBytes(const char *logPath, std::string &bytes) {
     HFILE file = _lopen(logPath, OF_READ);

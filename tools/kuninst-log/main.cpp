@@ -204,11 +204,9 @@ static std::vector<ReportEntry> LeftOutEntries(const std::string &bytes, const L
     for (const LeftOutRecord &record : notes.leftOut) {
         ReportEntry entry;
         entry.kind = "left out";
-        entry.offset = record.lineOffset > 0 ? record.lineOffset : record.offset;
+        entry.offset = LeftOutPlace(record, bytes);
         entry.action = "left out";
-        size_t end = bytes.find_first_of("\r\n", static_cast<size_t>(record.offset));
-        entry.item = bytes.substr(static_cast<size_t>(record.offset),
-                                  end == std::string::npos ? std::string::npos : end - static_cast<size_t>(record.offset));
+        entry.item = LineTextAt(bytes, record.offset);
         entry.why = record.reason;
         entry.text = "left out: ";
         AppendEscaped(entry.text, entry.item);

@@ -32,6 +32,14 @@ struct Unreadable {
 // has no "Title:" line, or asks for administrator rights this account lacks.
 Unreadable DescribeUnreadableLog(const char *logPath);
 
+// LineTextAt - the text of the line that begins at offset in bytes, up to its CR or LF.
+std::string LineTextAt(const std::string &bytes, int32_t offset);
+
+// LeftOutPlace - where in the log a record left out is shown: the line that made the reader leave
+// it out when that is one of its follow-up lines (or a line where one was expected), else the
+// record's first line.
+int32_t LeftOutPlace(const LeftOutRecord &record, const std::string &bytes);
+
 // ReadLogBytes - the whole file at logPath, as the reader opens it; false when it cannot be opened.
 bool ReadLogBytes(const char *logPath, std::string &bytes);
 
