@@ -310,7 +310,9 @@ TEST(Preview, RollbackKeepsAFileAnEarlierRunPutBack) {
     std::map<std::string, std::string> items = ByItem(previewed.said);
     SCOPED_TRACE(previewed.text);
     EXPECT_EQ(items[product.At("APP\\APP.EXE")], "keep");
-    EXPECT_NE(previewed.text.find("APP.EXE (put back by an earlier run: its backup is gone)"), std::string::npos);
+    EXPECT_NE(previewed.text.find("APP.EXE (its backup is gone: put back by an earlier run that stopped, or the "
+                                  "backup was lost"),
+              std::string::npos);
     EXPECT_EQ(items[product.At("APP\\NEW.DLL")], "remove file");
 
     RunSilent(box, "/S /R " + product.install.LogPath());

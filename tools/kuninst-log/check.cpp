@@ -358,30 +358,39 @@ void CheckBackups(Check &check, const Backups &backups) {
     }
 }
 
-// INI files the log records as created, and entries it records as changed in them: the uninstall
-// deletes such a file and writes nothing back into it.
+// INI files the log records as created, and entries it records as changed in them, each with its
+// section: an entry changed in a file that its own or a later section creates is never written
+// back, since every run that would write it deletes the file (an earlier section's file stays in a
+// rollback, which writes the entry back).
+struct IniLine {
+    int32_t offset;
+    std::string file;
+    int section;
+};
+
 struct IniFiles {
-    std::vector<Line> created;  // the "INI File: " line after each "INI New: "
-    std::vector<Line> changed;  // each "INI File: " line of a changed entry
+    std::vector<IniLine> created;  // the "INI File: " line after each "INI New: "
+    std::vector<IniLine> changed;  // each "INI File: " line of a changed entry
     bool afterNew = false;
 };
 
-void NoteIniFiles(IniFiles &ini, const Line &line) {
+void NoteIniFiles(IniFiles &ini, const Line &line, int section) {
     if (StartsWithNoCase(line.text, keyword::iniFile)) {
-        Line file{line.offset, line.text.substr(keyword::iniFile.size())};
+        IniLine file{line.offset, line.text.substr(keyword::iniFile.size()), section};
         (ini.afterNew ? ini.created : ini.changed).push_back(file);
     }
     ini.afterNew = StartsWithNoCase(line.text, keyword::iniNew);
 }
 
 void CheckIniFiles(Check &check, const IniFiles &ini, const std::vector<int32_t> &lineStarts) {
-    for (const Line &entry : ini.changed) {
-        for (const Line &file : ini.created) {
-            if (!EqualsNoCase(entry.text, file.text)) continue;
+    for (const IniLine &entry : ini.changed) {
+        for (const IniLine &file : ini.created) {
+            if (file.section < entry.section || !EqualsNoCase(entry.file, file.file)) continue;
             Warn(check, entry.offset, "an entry of an INI file that the log records as created at line " +
                                           std::to_string(PositionOf(lineStarts, file.offset).line) +
-                                          ": the uninstall deletes that file and writes nothing back into it (if "
-                                          "the file was there before, drop its \"INI New: \" record)");
+                                          ", in this section or a later one: the uninstall deletes that file and "
+                                          "writes nothing back into it (if the file was there before, drop its "
+                                          "\"INI New: \" record)");
             break;
         }
     }
@@ -534,11 +543,13 @@ int CheckInstallLog(const char *logPath, const ReaderNotes &notes, bool strict) 
     Registry registry;
     Backups backups;
     IniFiles ini;
+    int sectionNumber = 1;
     for (size_t i = TitleLine(log.lines) + 1; i < log.lines.size(); i++) {
         const Line &line = log.lines[i];
         if (StartsWithNoCase(line.text, keyword::sectionMark)) {
             CloseSection(check, section);
             section = OpenSection(line);
+            sectionNumber++;
             continue;
         }
         section.nonAscii = section.nonAscii || HasNonAscii(line.text);
@@ -548,7 +559,7 @@ int CheckInstallLog(const char *logPath, const ReaderNotes &notes, bool strict) 
         CheckValueEdges(check, line);
         NoteRegistry(registry, line);
         NoteBackups(check, backups, line);
-        NoteIniFiles(ini, line);
+        NoteIniFiles(ini, line, sectionNumber);
     }
     CloseSection(check, section);
     CheckRegistry(check, registry, lineStarts);

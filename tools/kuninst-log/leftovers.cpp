@@ -162,12 +162,20 @@ void IniFilesLeft() {
     }
 }
 
+// Whether the log records the INI file at path as created (in the sections counted): the file
+// itself is the leftover then, and the uninstall writes nothing back into it.
+bool IsCreatedIniFile(const char *path) {
+    for (int32_t i = 0; i < IniFileList.count; i++)
+        if (Current(IniFileList.items[i]->index) && EqualsNoCase(IniFileList.items[i]->path, path)) return true;
+    return false;
+}
+
 // An INI entry is left when it holds a value other than the one it had before (a created entry:
 // any value). The log records no new value the reader keeps, so the old one is the measure.
 void IniEntriesLeft() {
     for (int32_t i = 0; i < IniEditList.count; i++) {
         const IniEditItem &item = *IniEditList.items[i];
-        if (!Current(item.index)) continue;
+        if (!Current(item.index) || IsCreatedIniFile(item.file)) continue;
         const char *before = left.rollback ? item.rollbackValue : item.oldValue;
         char present[INI_VALUE_SIZE];
         GetPrivateProfileStringA(item.section, item.key, "", present, sizeof present, item.file);

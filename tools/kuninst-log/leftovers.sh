@@ -30,6 +30,8 @@ printf '[Options]\r\nColor=blue\r\n' > "$drive/KULEFT/APP/APP.INI"
     printf 'File Copy: C:\\KULEFT\\APP\\A.DLL\r\n'
     printf 'File Copy: C:\\KULEFT\\APP\\B.DLL\r\nBackup Copy: C:\\KULEFT\\APP\\BACKUP\\B.DLL\r\n'
     printf 'INI New: \r\nINI File: C:\\KULEFT\\APP\\NEW.INI\r\n'
+    # An entry of the INI file the log creates: the file is the leftover, not the entry.
+    printf 'INI File: C:\\KULEFT\\APP\\NEW.INI\r\nINI Sect: New\r\nINI Item: x\r\nINI Val: 1\r\nINI Old: 0\r\n'
     printf 'INI File: C:\\KULEFT\\APP\\APP.INI\r\nINI Sect: Options\r\nINI Item: Color\r\nINI Val: blue\r\nINI Old: red\r\n'
     printf 'RegDB Key: Software\\KorvelLeft\r\nRegDB Val: on\r\nRegDB Name: Notes\r\nRegDB Root: 1\r\n'
     printf 'RegDB Key: Software\\KorvelLeft\r\nRegDB Val: 2\r\nRegDB Name: Level\r\nRegDB Type: 3\r\nRegDB Root: 1\r\nRegDB Old: 1\r\n'

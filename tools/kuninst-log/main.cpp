@@ -272,7 +272,7 @@ static int Report(const Arguments &arguments, int result, const char *logDirecto
     } else {
         switch (arguments.command) {
         case Command::preview:
-            PreviewUninstall(arguments.run, arguments.logPath, LeftOutEntries(bytes, lines));
+            PreviewUninstall(arguments.run, arguments.logPath, lines.name, LeftOutEntries(bytes, lines));
             break;
         case Command::check: status = CheckInstallLog(arguments.logPath, notes, arguments.strict); break;
         case Command::leftovers: status = ListLeftovers(arguments.logPath, arguments.run.rollback); break;

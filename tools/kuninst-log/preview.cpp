@@ -321,7 +321,8 @@ void PreviewFiles(int number, ItemList<FileItem> &list, bool systemFile) {
         } else if (strchr(item.path, '*') || strchr(item.path, '?')) {
             Line("remove files matching", item.path);
         } else if (IsRestoredBefore(item, preview.rules, FileExists)) {
-            Line("keep", item.path, "put back by an earlier run: its backup is gone");
+            Line("keep", item.path, "its backup is gone: put back by an earlier run that stopped, or the backup "
+                                    "was lost and the file stays as it is");
         } else if (RestoreRequested(item, preview.rules) && item.backupPath[0]) {
             Line("restore file", std::string(item.path) + " from " + item.backupPath,
                  IsFileInUse(item.path) ? "in use now: put back at the next restart" : "");
@@ -455,7 +456,8 @@ template <typename Item> void SelectAll(ItemList<Item> &list) {
 
 }  // namespace
 
-void PreviewUninstall(const PreviewRun &run, const char *logPath, const std::vector<ReportEntry> &leftOut) {
+void PreviewUninstall(const PreviewRun &run, const char *logPath, const char *logName,
+                      const std::vector<ReportEntry> &leftOut) {
     preview.rules = RulesOf(run.method, run.rollback ? 1 : 0, readerResults.sectionCount);
     preview.logPath = logPath;
     preview.phase = -1;
@@ -469,7 +471,7 @@ void PreviewUninstall(const PreviewRun &run, const char *logPath, const std::vec
     head.kind = "heading";
     head.text = std::string("preview: ") + (run.method == METHOD_CUSTOM ? "custom" : "automatic") +
                 (preview.rules.rollback ? " rollback" : " uninstall") + " of ";
-    AppendEscaped(head.text, logPath);
+    AppendEscaped(head.text, logName);
     head.text += std::string(", sections ") + std::to_string(preview.rules.threshold) + " to " +
                  std::to_string(readerResults.sectionCount) + ", nothing changed";
     report.entries.push_back(head);

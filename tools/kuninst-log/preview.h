@@ -15,11 +15,12 @@ struct PreviewRun {
     bool selectAll;
 };
 
-// PreviewUninstall - adds to the report the records the reader left out (leftOut, as main words
-// them), then what a silent run with these choices would do to every record of the item model,
+// PreviewUninstall - adds to the report the run's heading, naming the log as logName (the path,
+// or <stdin>), the records the reader left out (leftOut, as main words them), then what a silent run with these choices would do to every record of the item model,
 // and what it would keep and why. Reads the disk and the shared counters only. Changes the records
 // in place as the run would (a file kept by its counter loses its path).
-void PreviewUninstall(const PreviewRun &run, const char *logPath, const std::vector<ReportEntry> &leftOut);
+void PreviewUninstall(const PreviewRun &run, const char *logPath, const char *logName,
+                      const std::vector<ReportEntry> &leftOut);
 
 // RegistryItemText - a registry key ("HKEY_CURRENT_USER\Software\X"), or a value of it when
 // valueName is not null, as the preview names it.
