@@ -8,6 +8,7 @@ void ResetLineReader() {
     lineReader.consumed = 0;
     lineReader.lineStart = 0;
     lineReader.lineCut = 0;
+    lineReader.lineJoined = 0;
 }
 
 // Refills the block when it is used up. Returns false at the end of the file; a read error counts
@@ -26,7 +27,9 @@ static bool FillBlock(HFILE file) {
 int ReadLine(char *buffer, int size, HFILE file, int keepEmpty) {
     int stored = 0;
     bool started = false;  // a character (stored or dropped) belongs to this line
+    bool lineFeed = false;  // a line feed stood after the line's first character
     lineReader.lineCut = 0;
+    lineReader.lineJoined = 0;
     for (;;) {
         if (!FillBlock(file)) {
             if (size > 0) buffer[stored] = '\0';
@@ -38,7 +41,11 @@ int ReadLine(char *buffer, int size, HFILE file, int keepEmpty) {
             if (size > 0) buffer[stored] = '\0';
             return 1;
         }
-        if (c == '\n') continue;
+        if (c == '\n') {
+            lineFeed = started;  // right after a CR it stands before the line, not in it
+            continue;
+        }
+        if (lineFeed) lineReader.lineJoined = 1;
         if (!started) lineReader.lineStart = LineReaderOffset() - 1;
         started = true;
         if (stored < size - 1) {

@@ -15,6 +15,8 @@ struct LineReaderState {
     int32_t consumed;             // bytes of the file before the current block
     int32_t lineStart;            // file offset of the first character stored for the last line
     int32_t lineCut;              // the last line did not fit the caller's buffer; its rest was dropped
+    int32_t lineJoined;           // the last line held a line feed without its carriage return: two or
+                                  // more lines of the file, ended by LF alone, were read as one
 };
 extern LineReaderState lineReader;
 

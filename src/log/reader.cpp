@@ -1,21 +1,18 @@
-// The install log reader: sections, header, markers, the record dispatch, and the records about
-// files and directories. The configuration records are in config.cpp.
+// The install log reader: sections, header, markers, the record dispatch and the main loop. Each
+// family of records has a file of its own (file_records.cpp, folder_records.cpp, ini_records.cpp,
+// registry_records.cpp, program_records.cpp); what they share is in scan.cpp.
 #include "log/reader.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <iterator>
 
+#include "base/messages.h"
 #include "base/paths.h"
-#include "base/places.h"
+#include "base/runstate.h"
+#include "base/text.h"
 #include "log/linereader.h"
 #include "log/model.h"
 #include "log/scan.h"
-#include "base/runstate.h"
-#include "base/messages.h"
-#include "base/text.h"
-
-const char kSharedDllsKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
 
 namespace {
 constexpr DWORD kRightsCheckAccess = 0xE0000000;  // GENERIC_READ | GENERIC_WRITE | GENERIC_EXECUTE
@@ -33,113 +30,6 @@ constexpr HeaderKey kHeaderKeys[] = {
 };
 }  // namespace
 
-// ---------------------------------------------------------------------------------------------
-// Line helpers shared with config.cpp
-
-bool NextLogLine(LogScan &scan) {
-    scan.endOfLog = ReadLine(scan.line, sizeof scan.line, scan.file, 0) == 0;
-    scan.lineCut = lineReader.lineCut;
-    return scan.line[0] != '\0';
-}
-
-bool LineIs(const LogScan &scan, std::string_view keyword) { return StartsWithNoCase(scan.line, keyword); }
-
-const char kValueTooLong[] = "a value is too long for its field";
-const char kLineTooLong[] = "a line is too long for the line buffer";
-const char kWholeRoot[] = "the tree key is empty or begins with a backslash: it names a whole root";
-const char kOldValueTooLong[] = "the old value strings are too long for their 2048 bytes";
-const char kNotAbsolute[] = "the path is not absolute: it would name a place under the current directory";
-const char kListFull[] = "its list is full (4096 records): the log is kept for what stays undone";
-const char kReadStopped[] = "a line begins with a NUL byte: the log is read no further and is kept";
-
-bool IsAbsolutePath(const char *path) {
-    auto separator = [](char c) { return c == '\\' || c == '/'; };  // the system takes either
-    if (separator(path[0]) && separator(path[1])) return true;
-    char letter = static_cast<char>(path[0] | 0x20);
-    return letter >= 'a' && letter <= 'z' && path[1] == ':' && separator(path[2]);
-}
-const char kSharedPlace[] = "a place all programs share: a root, a system or shell folder, or a parent of one";
-const char kSharedKey[] = "a registry key all programs share: a whole root, a top key or a shared key";
-const char kDeviceNamespace[] = "a path in the device namespace (\\\\.\\ or \\\\?\\): it names no place to remove";
-const char kFileGone[] = "the file does not exist on this machine";
-const char kRemovableDrive[] = "the path is on a removable drive A: or B:";
-const char kOverwriteNotCounted[] = "an overwritten file without a backup that no shared counter names: it stays";
-const char kEditWithoutBackup[] = "an edited file without its Backup Copy line";
-const char kEntryWithoutValue[] = "the INI entry has no value on this machine (or its file is gone)";
-const char kNotAbsoluteFolder[] = "the folder is not an absolute path (C:\\... or \\\\server\\...) or is a bare drive";
-const char kWildcardFolder[] = "the folder holds a wildcard (* or ?): it names no single folder to remove";
-
-namespace {
-// The reasons for a missing follow-up line, one per line a record requires.
-struct MissingLine {
-    std::string_view keyword;
-    const char *reason;
-};
-constexpr MissingLine kMissingLines[] = {
-    {keyword::iniFile, "the INI File line is missing"},
-    {keyword::iniSect, "the INI Sect line is missing"},
-    {keyword::iniItem, "the INI Item line is missing"},
-    {keyword::iniVal, "the INI Val line is missing"},
-    {keyword::regVal, "the RegDB Val line is missing"},
-    {keyword::iconName, "the Icon Name line is missing"},
-    {keyword::iconCmd, "the Icon Cmd line is missing"},
-};
-}  // namespace
-
-bool LeaveOutMissing(LogScan &scan, std::string_view keyword) {
-    for (const MissingLine &line : kMissingLines) {
-        if (line.keyword == keyword) return LeaveOut(scan, line.reason);
-    }
-    return LeaveOut(scan, "a follow-up line is missing");
-}
-
-void (*leftOutRecordNote)(const LeftOutRecord &record);
-
-bool LeaveOut(LogScan &scan, const char *reason) {
-    if (scan.recordLeftOut) return false;
-    scan.recordLeftOut = true;
-    if (leftOutRecordNote) leftOutRecordNote(LeftOutRecord{scan.recordOffset, scan.recordKeyword, reason, lineReader.lineStart});
-    return false;
-}
-
-bool LineWhole(LogScan &scan) { return !scan.lineCut || LeaveOut(scan, kLineTooLong); }
-
-bool TakeValue(LogScan &scan, std::string_view keyword, char *field, size_t size) {
-    // A cut value would name another file, key or entry: never act on it.
-    if (!LineWhole(scan)) return false;
-    return CopyText(field, size, ValueAt(scan, keyword.size())) || LeaveOut(scan, kValueTooLong);
-}
-
-const char *ValueAt(const LogScan &scan, size_t offset) {
-    size_t length = strlen(scan.line);
-    return offset <= length ? scan.line + offset : scan.line + length;
-}
-
-uint16_t CurrentSection() { return readerResults.sectionCount; }
-
-bool OnRemovableDrive(const LogScan &scan, const char *path) {
-    if (StartsWithNoCase(path, "A:")) return scan.driveARemovable;
-    if (StartsWithNoCase(path, "B:")) return scan.driveBRemovable;
-    return false;
-}
-
-void ConvertIfOem(const LogScan &scan, char *text) {
-    if (!scan.sectionIsAnsi) OemToCharA(text, text);
-}
-
-int32_t ReadDecimal(const char *text) {
-    while (*text == ' ' || (*text >= '\t' && *text <= '\r')) text++;
-    bool negative = *text == '-';
-    if (*text == '-' || *text == '+') text++;
-    int64_t value = 0;
-    for (; *text >= '0' && *text <= '9'; text++) {
-        if (value <= INT32_MAX) value = value * 10 + (*text - '0');  // saturates, never overflows
-    }
-    if (negative) value = -value;
-    if (value > INT32_MAX) return INT32_MAX;
-    if (value < INT32_MIN) return INT32_MIN;
-    return static_cast<int32_t>(value);
-}
 
 // ---------------------------------------------------------------------------------------------
 // Failures
@@ -215,17 +105,8 @@ static void AddOwnDirectory(const char *logPath) {
     item->index = OWN_DIRECTORY_INDEX;
 }
 
-// The last folder compared by what it is with the Windows, system and WIN32S folders, and the answer.
-static struct {
-    FolderIdentity known[3];  // of the Windows, system and WIN32S folders that are there
-    int knownCount;
-    char folder[TEXT_SIZE];
-    bool system;
-} systemByIdentity;
-
 static void Prepare(LogScan &scan, const char *logPath) {
     ForgetReaderIndexes();
-    systemByIdentity.folder[0] = '\0';  // the folders may have changed since the last read
     PrepareLogDirectory(logPath, scan.logDirectory);
     scan.driveARemovable = GetDriveTypeA("A:\\") == DRIVE_REMOVABLE;
     scan.driveBRemovable = GetDriveTypeA("B:\\") == DRIVE_REMOVABLE;
@@ -235,10 +116,7 @@ static void Prepare(LogScan &scan, const char *logPath) {
     CopyText(scan.win32sDirectory, scan.systemDirectory);
     AppendText(scan.win32sDirectory, "\\WIN32S");
     CopyText(readerResults.systemDirectory, PATH_SIZE, scan.systemDirectory);
-    systemByIdentity.knownCount = 0;
-    for (const char *known : {scan.windowsDirectory, scan.systemDirectory, scan.win32sDirectory})
-        if (known[0] && ReadFolderIdentity(known, systemByIdentity.known[systemByIdentity.knownCount]) == IDENTITY_READ)
-            systemByIdentity.knownCount++;
+    PrepareFileRecords(scan);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -279,6 +157,17 @@ static void OpenSection(LogScan &scan) {
     scan.sectionIsAnsi = strlen(scan.line) > 4 && scan.line[4] == ' ';
 }
 
+static bool IsTitleLine(const char *line) { return strncmp(line, keyword::title.data(), keyword::title.size()) == 0; }
+
+static bool BeginsRecordOrSection(const char *line) {
+    if (StartsWithNoCase(line, keyword::sectionMark)) return true;
+    for (size_t i = 0; !RecordKeyword(i).empty(); i++)
+        if (StartsWithNoCase(line, RecordKeyword(i))) return true;
+    for (std::string_view each : kFollowUpKeywords)
+        if (StartsWithNoCase(line, each)) return true;
+    return false;
+}
+
 // The first line must open a section; records start after the "Title:" line. Returns false when
 // the log is not an install log.
 static bool ReadFirstSection(LogScan &scan) {
@@ -287,7 +176,11 @@ static bool ReadFirstSection(LogScan &scan) {
     if (strncmp(scan.line, keyword::sectionMark.data(), keyword::sectionMark.size()) != 0) return false;
     do {
         if (!NextLogLine(scan)) return false;
-    } while (strncmp(scan.line, keyword::title.data(), keyword::title.size()) != 0);
+        // A record, or a further section, before the first title would be passed over, and an
+        // uninstall would delete the log with its changes still in place: such a log is refused.
+        if (BeginsRecordOrSection(scan.line)) return false;
+    } while (!IsTitleLine(scan.line));
+    scan.sectionTitled = true;
     TakeTitle(scan);
     SetCaption();
     return true;
@@ -334,309 +227,6 @@ static bool ReadMarkers(LogScan &scan) {
         return false;
     }
     return true;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Installed, edited, device and self-registration records
-
-// The optional "Backup Copy: " line after a file record; an empty path when it is not there.
-// Returns whether the line names a backup: one too long to keep still tells that the log holds
-// backups.
-static bool ReadBackupLine(LogScan &scan, char (&backup)[PATH_SIZE]) {
-    backup[0] = '\0';
-    NextLogLine(scan);
-    if (!LineIs(scan, keyword::backupCopy)) {
-        scan.lookAhead = true;
-        return false;
-    }
-    bool kept = TakeValue(scan, keyword::backupCopy, backup);
-    ConvertIfOem(scan, backup);
-    return !kept || backup[0] != '\0';
-}
-
-// Whether a file record's path and its backup path (when there is one) are absolute; leaves the
-// record out when they are not.
-static bool PathsAbsolute(LogScan &scan, const char *path, const char *backup) {
-    if (IsAbsolutePath(path) && (!backup[0] || IsAbsolutePath(backup))) return true;
-    return LeaveOut(scan, kNotAbsolute);
-}
-
-// Whether the file is counted under the system's SharedDLLs key.
-static bool IsSharedFile(const char *path) {
-    HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSharedDllsKey, 0, REGISTRY_ACCESS, &key) != ERROR_SUCCESS)
-        return false;  // no key: nothing is counted as shared
-    BYTE data[TEXT_SIZE];
-    DWORD size = sizeof data;
-    DWORD type = 0;
-    bool found = RegQueryValueExA(key, path, nullptr, &type, data, &size) == ERROR_SUCCESS;
-    RegCloseKey(key);
-    return found;
-}
-
-// Whether the file lies directly in the Windows, system or WIN32S directory, however the path is
-// spelled: "." and "..", "/", doubled backslashes, and short names, resolved first.
-static bool IsSystemLocation(const LogScan &scan, const char *path) {
-    char resolved[TEXT_SIZE];
-    if (ResolvePathText(path, resolved)) path = resolved;  // a path that names no place stays as written
-    const char *name = FileNamePart(path);
-    if (name == path) return false;
-    char folder[TEXT_SIZE];
-    CopyText(folder, std::string_view(path, static_cast<size_t>(name - path - 1)));
-    // Only a short name can spell a folder other than by its letters: the lookup is made then alone.
-    if (strchr(folder, '~')) NormalizePath(folder, sizeof folder, true);
-    std::string_view directory(folder);
-    if (EqualsNoCase(directory, scan.windowsDirectory) || EqualsNoCase(directory, scan.systemDirectory) ||
-        EqualsNoCase(directory, scan.win32sDirectory))
-        return true;
-    // Another name for one of them (another drive letter, a link on the way) is known by what the
-    // folder is; the answer is kept for the folder, as a log lists a folder's files one after another.
-    if (systemByIdentity.folder[0] && EqualsNoCase(directory, systemByIdentity.folder)) return systemByIdentity.system;
-    char form[TEXT_SIZE];
-    bool system = false;
-    FolderIdentity identity;
-    if (ComparablePlace(directory, form) && ReadFolderIdentity(form, identity) == IDENTITY_READ)
-        for (int i = 0; i < systemByIdentity.knownCount; i++)
-            if (SameIdentity(identity, systemByIdentity.known[i])) system = true;
-    CopyText(systemByIdentity.folder, directory);
-    systemByIdentity.system = system;
-    return system;
-}
-
-// The three installed-file keywords are told apart by two letters, compared with their case: an
-// upper-case S first is a shell link ("Shell Link: "), an upper-case C sixth a file copy
-// ("File Copy: "); any other line is an overwrite.
-enum class InstalledKind { shellLink, fileCopy, fileOverwrite };
-static InstalledKind InstalledKindOf(const char *line) {
-    if (line[0] == 'S') return InstalledKind::shellLink;
-    if (line[5] == 'C') return InstalledKind::fileCopy;
-    return InstalledKind::fileOverwrite;
-}
-
-static std::string_view InstalledKeyword(InstalledKind kind) {
-    switch (kind) {
-    case InstalledKind::shellLink: return keyword::shellLink;
-    case InstalledKind::fileCopy: return keyword::fileCopy;
-    case InstalledKind::fileOverwrite: break;
-    }
-    return keyword::fileOverwrite;
-}
-
-static void ReadInstalledFile(LogScan &scan) {
-    InstalledKind kind = InstalledKindOf(scan.line);
-    char path[PATH_SIZE];
-    TakeValue(scan, InstalledKeyword(kind), path);
-    ConvertIfOem(scan, path);
-    bool overwriteNotShared = kind == InstalledKind::fileOverwrite;
-    if (overwriteNotShared && runState.newShell && IsSharedFile(path)) overwriteNotShared = false;
-    char backup[PATH_SIZE];
-    if (ReadBackupLine(scan, backup)) readerResults.backupsPresent = 1;
-    if (IsDeviceNamespacePath(path)) LeaveOut(scan, kDeviceNamespace);
-    if (scan.recordLeftOut || !PathsAbsolute(scan, path, backup)) return;  // the file and its backup stay
-    if (OnRemovableDrive(scan, path)) return (void)LeaveOut(scan, kRemovableDrive);
-    if (overwriteNotShared && !backup[0]) return (void)LeaveOut(scan, kOverwriteNotCounted);
-    if (!FileExists(path)) return (void)LeaveOut(scan, kFileGone);
-
-    bool system = IsSystemLocation(scan, path);
-    uint16_t section = CurrentSection();
-    Found<FileItem> found = system ? FindOrAppendPath(SystemFileList, readerIndexes.systemFiles, path)
-                                   : FindOrAppendPath(PrivateFileList, readerIndexes.privateFiles, path);
-    FileItem *item = found.item;
-    if (!item) return;  // the list is full: the log is still read
-    if (!found.isNew) {
-        item->copyIndex = section;
-        if (!scan.counterIgnoredMarker) item->sharedCountIndex = section;
-        if (backup[0]) {
-            CopyText(item->backupPath, backup);
-            item->backupIndex = section;
-        }
-        return;
-    }
-    CopyText(item->path, path);
-    CopyText(item->backupPath, backup);
-    item->selected = system && scan.nonSystemMarker ? 1 : 0;
-    item->removeByDefault = !overwriteNotShared && !backup[0] ? 1 : 0;
-    item->copyIndex = item->backupIndex = section;
-    item->sharedCountIndex = scan.counterIgnoredMarker ? 0 : section;
-}
-
-static void ReadEditedFile(LogScan &scan) {
-    char path[PATH_SIZE];
-    TakeValue(scan, keyword::fileEdit, path);
-    ConvertIfOem(scan, path);
-    char backup[PATH_SIZE];
-    ReadBackupLine(scan, backup);
-    if (IsDeviceNamespacePath(path)) LeaveOut(scan, kDeviceNamespace);
-    if (scan.recordLeftOut || !PathsAbsolute(scan, path, backup)) return;
-    if (OnRemovableDrive(scan, path)) return (void)LeaveOut(scan, kRemovableDrive);
-    if (!backup[0]) return (void)LeaveOut(scan, kEditWithoutBackup);
-    if (!FileExists(path)) return (void)LeaveOut(scan, kFileGone);
-    Found<EditedFileItem> found = FindOrAppendPath(EditedFileList, readerIndexes.editedFiles, path);
-    if (!found.item) return;
-    if (found.isNew) CopyText(found.item->path, path);
-    CopyText(found.item->backupPath, backup);
-    found.item->index = CurrentSection();
-}
-
-static void ReadDeviceRecord(LogScan &scan) {
-    char path[PATH_SIZE];
-    if (!TakeValue(scan, keyword::addDevice, path)) return;
-    ConvertIfOem(scan, path);
-    MarkMatchingFiles(path, &FileItem::deviceIndex);
-}
-
-// The long forms of the file records' paths, each made once when a "Self-Register: " line first
-// needs it: normalising every path again for every such line would search the disk for each
-// component of each record, which at full lists takes hours. Paths never change while the log
-// is read, so the forms stay true. Most records need no form at all: a record whose own name
-// keeps its letters in the long form (OwnNameDigest) can only match a line that names the same
-// name, and only those are looked up.
-namespace {
-enum : uint8_t { FORM_UNKNOWN, FORM_MADE };
-struct LongForms {
-    char (*paths)[TEXT_SIZE];         // one per record of the list, made on first use
-    int32_t named;                    // records whose names' digests are noted
-    uint8_t made[ITEM_CAPACITY];      // FORM_MADE: paths[i] and digests[i] hold record i's form
-    uint32_t digests[ITEM_CAPACITY];  // NoCaseDigest of each form made, so that a search compares numbers first
-    uint32_t names[ITEM_CAPACITY];    // OwnNameDigest of each record's path
-};
-LongForms privateForms;
-LongForms systemForms;
-}  // namespace
-
-static void ForgetLongForms() {
-    for (LongForms *forms : {&privateForms, &systemForms}) {
-        free(forms->paths);
-        forms->paths = nullptr;
-        forms->named = 0;
-        memset(forms->made, FORM_UNKNOWN, sizeof forms->made);
-    }
-}
-
-// The digest of the last component of path when the long form of path is sure to end in the same
-// letters (NameKeepsItsLetters); 0 for any other name: its long form may end otherwise.
-static uint32_t OwnNameDigest(const char *path) {
-    const char *name = FileNamePart(path);
-    return NameKeepsItsLetters(name) ? NoCaseDigest(name) : 0;
-}
-
-// The long form of record i of list; made into buffer when the forms cannot be kept.
-static const char *LongFormOf(const ItemList<FileItem> &list, LongForms &forms, int32_t i, char (&buffer)[TEXT_SIZE]) {
-    if (!forms.paths) forms.paths = static_cast<char (*)[TEXT_SIZE]>(calloc(ITEM_CAPACITY, TEXT_SIZE));
-    char *form = forms.paths ? forms.paths[i] : buffer;
-    if (!forms.paths || forms.made[i] != FORM_MADE) {
-        CopyText(form, TEXT_SIZE, list.items[i]->path);
-        NormalizePath(form, TEXT_SIZE, true);
-        forms.digests[i] = forms.paths ? NoCaseDigest(form) : 0;  // a form not kept has none
-        if (forms.paths) forms.made[i] = FORM_MADE;
-    }
-    return form;
-}
-
-// Whether record i may have the long form wanted, a plain path (wantedDigest is its NoCaseDigest,
-// wantedName the digest of its last component): a record whose own name keeps its letters and
-// differs from the wanted one cannot, whatever its folders' long forms are.
-static bool MayHaveForm(const ItemList<FileItem> &list, LongForms &forms, int32_t i, uint32_t wantedName) {
-    while (forms.named < list.count) {
-        forms.names[forms.named] = OwnNameDigest(list.items[forms.named]->path);
-        forms.named++;
-    }
-    return !wantedName || !forms.names[i] || forms.names[i] == wantedName;
-}
-
-static void ReadSelfRegisterRecord(LogScan &scan) {
-    char wanted[TEXT_SIZE];
-    if (!TakeValue(scan, keyword::selfRegister, wanted)) return;
-    ConvertIfOem(scan, wanted);
-    NormalizePath(wanted, sizeof wanted, true);
-    struct {
-        ItemList<FileItem> *list;
-        LongForms *forms;
-    } lists[] = {{&PrivateFileList, &privateForms}, {&SystemFileList, &systemForms}};
-    uint32_t digest = NoCaseDigest(wanted);
-    // Only a plain wanted path is compared by its letters alone; any other may equal a form that
-    // ends otherwise in the collation, and every record is looked at in full.
-    uint32_t wantedName = digest ? NoCaseDigest(FileNamePart(wanted)) : 0;
-    for (const auto &each : lists) {
-        for (int32_t i = 0; i < each.list->count; i++) {
-            if (!MayHaveForm(*each.list, *each.forms, i, wantedName)) continue;
-            char buffer[TEXT_SIZE];
-            const char *form = LongFormOf(*each.list, *each.forms, i, buffer);
-            uint32_t known = each.forms->digests[i];
-            if (digest && known && known != digest) continue;  // plain texts that cannot be equal
-            if (EqualsNoCase(form, wanted)) each.list->items[i]->selfRegisterIndex = CurrentSection();
-        }
-    }
-}
-
-// ---------------------------------------------------------------------------------------------
-// Directory records
-
-// A directory value with the backslash appended is usable when it is absolute and not a bare root.
-static bool IsUsableDirectory(const char *path) { return strlen(path) > 3 && IsAbsolutePath(path); }
-
-// Whether a usable directory value may be taken: not written with a wildcard (it names no single
-// folder), not in the device namespace, and not a place all programs share in any spelling. Leaves
-// the record out otherwise: taken, a shared place would absorb the product's own folders below it,
-// and the uninstall would refuse them all.
-static bool IsOwnPlace(LogScan &scan, const char *path) {
-    if (HasWildcard(path)) return LeaveOut(scan, kWildcardFolder);
-    if (IsDeviceNamespacePath(path)) return LeaveOut(scan, kDeviceNamespace);
-    if (IsSharedFolder(path)) return LeaveOut(scan, kSharedPlace);
-    return true;
-}
-
-// logDirectory rises to a created directory that contains it. Most created directories show by
-// their letters that they cannot: their short form is then not looked up.
-static void CutLogDirectory(const LogScan &scan, const char *directory) {
-    if (!ShortFormMayBegin(directory, scan.logDirectory)) return;
-    char normal[TEXT_SIZE];
-    CopyText(normal, directory);
-    NormalizePath(normal, sizeof normal, false);
-    size_t length = strlen(normal);
-    if (StartsWithNoCase(scan.logDirectory, normal)) scan.logDirectory[length] = '\0';
-}
-
-static void ReadMadeDir(LogScan &scan) {
-    char path[PATH_SIZE];
-    if (!TakeValue(scan, keyword::madeDir, path)) return;
-    ConvertIfOem(scan, path);
-    if (!AppendText(path, "\\")) {
-        LeaveOut(scan, kValueTooLong);
-        return;
-    }
-    CutLogDirectory(scan, path);
-    if (!IsUsableDirectory(path)) return (void)LeaveOut(scan, kNotAbsoluteFolder);
-    if (!IsOwnPlace(scan, path)) return;
-    Found<DirectoryItem> found = FindOrAppendDirectory(path);
-    if (!found.item) return;
-    // One contains the other: the item becomes the outer of the two.
-    size_t length = strlen(path);
-    if (found.isNew) {
-        CopyText(found.item->path, path);
-    } else if (strlen(found.item->path) > length) {
-        found.item->path[length] = '\0';
-        DirectoryPathChanged(found.item);
-    }
-    found.item->index = CurrentSection();
-}
-
-static void ReadFileTree(LogScan &scan) {
-    char path[PATH_SIZE + 4];  // the directory and "\\*.*"
-    if (!TakeValue(scan, keyword::fileTree, path)) return;
-    ConvertIfOem(scan, path);
-    size_t length = strlen(path);
-    if (length >= 4 && strcmp(path + length - 4, "\\*.*") == 0) path[length - 4] = '\0';
-    if (!AppendText(path, "\\") || strlen(path) >= PATH_SIZE) {
-        LeaveOut(scan, kValueTooLong);
-        return;
-    }
-    if (!IsUsableDirectory(path)) return (void)LeaveOut(scan, kNotAbsoluteFolder);
-    if (!IsOwnPlace(scan, path)) return;
-    Found<DirectoryItem> found = FindOrAppendSameDirectory(path);
-    if (!found.item) return;
-    if (found.isNew) CopyText(found.item->path, path);
-    found.item->treeIndex = found.item->index = CurrentSection();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -703,22 +293,46 @@ static void Dispatch(LogScan &scan) {
     if (passedOverLineNote && !IsSectionOrHeader(scan.line)) passedOverLineNote(lineReader.lineStart, scan.line);
 }
 
-// Reads every record after the title line. Returns false when the rights check failed.
+// Notes the line in the buffer as a record of its own that stays undone.
+static void LeaveLineUndone(LogScan &scan, const char *reason) {
+    scan.recordKeyword = std::string_view();
+    scan.recordOffset = lineReader.lineStart;
+    scan.recordLeftOut = false;
+    LeaveUndone(scan, reason);
+}
+
+// A section has one title line. A second one tells that the section line of an installation
+// appended after it is missing: its records would count as the earlier installation's, and a
+// rollback would undo both. Such a log is refused.
+static bool ExamineTitle(LogScan &scan) {
+    if (StartsWithNoCase(scan.line, keyword::sectionMark)) scan.sectionTitled = false;
+    if (!IsTitleLine(scan.line)) return true;
+    if (scan.sectionTitled) {
+        scan.refused = true;
+        return false;
+    }
+    scan.sectionTitled = true;
+    return true;
+}
+
+// Reads every record after the title line. Returns false when the rights check failed (reported)
+// or the log is refused (scan.refused).
 static bool ReadRecords(LogScan &scan) {
     NextLogLine(scan);
     while (scan.line[0] != '\0') {
         scan.lookAhead = false;
         if (!ExamineSectionAndHeader(scan)) return false;
-        if (ReadMarkers(scan)) Dispatch(scan);
+        if (!ExamineTitle(scan)) return false;
+        if (scan.lineJoined) {
+            LeaveLineUndone(scan, kJoinedLines);  // records in it are not read; the log stays
+        } else if (ReadMarkers(scan)) {
+            Dispatch(scan);
+        }
         if (!scan.lookAhead) NextLogLine(scan);
     }
     // An empty line before the end of the file began with a NUL byte: what follows is not read.
-    if (!scan.endOfLog) {
-        scan.recordKeyword = std::string_view();
-        scan.recordOffset = lineReader.lineStart;
-        scan.recordLeftOut = false;
-        LeaveUndone(scan, kReadStopped);
-    }
+    if (!scan.endOfLog) LeaveLineUndone(scan, kReadStopped);
+    DropCreatedValuesThatExisted();
     return true;
 }
 
@@ -739,10 +353,11 @@ int ReadInstallLog(const char *logPath, char *logDirectory) {
         ReportFailure(MSG_INVALID_LOG, MSG_PRODUCT_NAME);
         result = 1;
     } else if (!ReadRecords(scan)) {
+        if (scan.refused) ReportFailure(MSG_INVALID_LOG, MSG_PRODUCT_NAME);
         result = 1;
     }
     _lclose(scan.file);
-    ForgetLongForms();
+    FinishFileRecords();
     KeepPathLookups(false);
     return result;
 }

@@ -70,6 +70,7 @@ struct LogScan {
     HFILE file;
     char line[LOG_LINE_SIZE];
     int32_t lineCut;        // the line was longer than the buffer: its record is left out
+    int32_t lineJoined;     // the line was two or more lines ended by LF alone
     bool endOfLog;          // the last read reached the end of the file
     bool lookAhead;         // the line in `line` has still to be examined by the main loop
     bool sectionIsAnsi;
@@ -86,6 +87,8 @@ struct LogScan {
     std::string_view recordKeyword;
     int32_t recordOffset;   // byte offset of its first line
     bool recordLeftOut;     // already noted
+    bool sectionTitled;     // the section's title line was read
+    bool refused;           // the log is not read as its author meant: refused
 };
 
 // NextLogLine - reads the next non-empty line into scan.line; false at the end of the log, where
@@ -95,6 +98,11 @@ bool NextLogLine(LogScan &scan);
 // LineIs - whether the line begins with keyword (letter case ignored), cut or not: a record that
 // finds its line cut leaves itself out (TakeValue).
 bool LineIs(const LogScan &scan, std::string_view keyword);
+
+// FollowUpIs - LineIs for a record's follow-up line. A line that holds a follow-up keyword after
+// blanks is no follow-up, yet its author meant it as one: the record is left out rather than read
+// without it (a changed value would become a created one, an old root the classes root).
+bool FollowUpIs(LogScan &scan, std::string_view keyword);
 
 // LeaveOut - notes that the record being read is left out, and why (once per record); false.
 bool LeaveOut(LogScan &scan, const char *reason);
@@ -106,7 +114,8 @@ template <size_t N> bool TakeValue(LogScan &scan, std::string_view keyword, char
     return TakeValue(scan, keyword, field, N);
 }
 
-// LineWhole - whether the line was read whole; leaves the record out when it was not.
+// LineWhole - whether the line was read whole, as one line of the log; leaves the record out when
+// it was not (a line that holds lines ended by LF alone also leaves the log in place).
 bool LineWhole(LogScan &scan);
 
 // Reasons for leaving a record out.
@@ -131,6 +140,15 @@ extern const char kEditWithoutBackup[];
 extern const char kEntryWithoutValue[];
 extern const char kNotAbsoluteFolder[];
 extern const char kWildcardFolder[];
+extern const char kIndentedFollowUp[];
+extern const char kJoinedLines[];
+extern const char kCodeNotNumber[];
+extern const char kUnknownRoot[];
+extern const char kUnknownType[];
+extern const char kNotDword[];
+extern const char kNotBinary[];
+extern const char kBackupOfAnother[];
+extern const char kSelfRegisterWithoutFile[];
 
 // LeaveOutMissing - leaves the record out because the follow-up line with keyword is not where the
 // record expects it (that line is then read as a line of its own); false.
@@ -140,7 +158,10 @@ bool LeaveOutMissing(LogScan &scan, std::string_view keyword);
 const char *ValueAt(const LogScan &scan, size_t offset);
 
 // CurrentSection - the number of the section being read.
-uint16_t CurrentSection();
+inline uint16_t CurrentSection() { return readerResults.sectionCount; }
+
+// KeepForMainLoop - leaves the line in the buffer to the main loop (a look-ahead line).
+inline void KeepForMainLoop(LogScan &scan) { scan.lookAhead = true; }
 
 // OnRemovableDrive - whether path begins with A: or B: and that drive is removable.
 bool OnRemovableDrive(const LogScan &scan, const char *path);
@@ -257,12 +278,28 @@ void DirectoryPathChanged(const DirectoryItem *item);
 // ReadDecimal - a signed decimal value: blanks, an optional sign, digits; no digits gives 0.
 int32_t ReadDecimal(const char *text);
 
-// The configuration records (config.cpp); each starts with its keyword line in scan.line and
-// leaves either a consumed line or a look-ahead line behind.
+// The records, one file per family; each starts with its keyword line in scan.line and leaves
+// either a consumed line or a look-ahead line behind.
+// Files (file_records.cpp); PrepareFileRecords before a read, FinishFileRecords after it.
+void ReadInstalledFile(LogScan &scan);
+void ReadEditedFile(LogScan &scan);
+void ReadDeviceRecord(LogScan &scan);
+void ReadSelfRegisterRecord(LogScan &scan);
+void PrepareFileRecords(const LogScan &scan);
+void FinishFileRecords();
+// Folders (folder_records.cpp).
+void ReadMadeDir(LogScan &scan);
+void ReadFileTree(LogScan &scan);
+// INI files and entries (ini_records.cpp).
 void ReadIniNewRecord(LogScan &scan);
 void ReadIniFileRecord(LogScan &scan);
+// The registry (registry_records.cpp).
 void ReadRegTreeRecord(LogScan &scan);
 void ReadRegKeyRecord(LogScan &scan);
+// DropCreatedValuesThatExisted - after the read, drops every created value that a section records
+// as changed (with its old value): it was there before the first installation.
+void DropCreatedValuesThatExisted();
+// Icons, programs to run, services, the database sub-system (program_records.cpp).
 void ReadIconRecord(LogScan &scan);
 void ReadProgramRecord(LogScan &scan);
 void ReadServiceRecord(LogScan &scan);

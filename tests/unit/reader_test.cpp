@@ -217,6 +217,7 @@ TEST_F(ReaderTest, FailuresAreReportedAndEndTheRead) {
         const char *log;  // null: no log file at all
         const char *text;
         const char *caption;
+        const char *windowCaption = "before";  // no caption before the title is read
     } cases[] = {
         {"missing log", nullptr, "Could not open INSTALL.LOG file.", "Korvel Uninstall"},
         {"empty log", "", "Invalid INSTALL.LOG file.", "Korvel Uninstall"},
@@ -224,6 +225,18 @@ TEST_F(ReaderTest, FailuresAreReportedAndEndTheRead) {
         {"no title line", "***  A\r\nFile Copy: C:\\X\r\n", "Invalid INSTALL.LOG file.", "Korvel Uninstall"},
         {"title in lower case", "***  A\r\ntitle: A\r\n", "Invalid INSTALL.LOG file.", "Korvel Uninstall"},
         {"first line not a section", "Title: A\r\n***  A\r\nTitle: B\r\n", "Invalid INSTALL.LOG file.", "Korvel Uninstall"},
+        // Records before the first title would be passed over and the log deleted with them undone.
+        {"title in another case, records, then an upgrade's title",
+         "***  A\r\nTITLE: A\r\nFile Copy: C:\\KULOG\\APP\\A.DLL\r\n***  B\r\nTitle: B\r\n", "Invalid INSTALL.LOG file.",
+         "Korvel Uninstall"},
+        {"a record before the title", "***  A\r\nRegDB Key: Software\\A\r\nTitle: A\r\n", "Invalid INSTALL.LOG file.",
+         "Korvel Uninstall"},
+        {"a second section before the title", "***  A\r\n***  B\r\nTitle: A\r\n", "Invalid INSTALL.LOG file.",
+         "Korvel Uninstall"},
+        // A second title in one section: the section line of an appended upgrade is missing.
+        {"an upgrade appended without its section line",
+         "***  A\r\nTitle: A\r\nCreate Service: S\r\nTitle: B\r\nCreate Service: T\r\n", "Invalid INSTALL.LOG file.",
+         "Korvel Uninstall", "Uninstall A"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.context);
@@ -240,7 +253,7 @@ TEST_F(ReaderTest, FailuresAreReportedAndEndTheRead) {
         EXPECT_EQ(shown.boxes, 1);
         EXPECT_EQ(shown.text, c.text);
         EXPECT_EQ(shown.caption, c.caption);
-        EXPECT_EQ(shown.windowCaption, "before") << "no caption before the title is read";
+        EXPECT_EQ(shown.windowCaption, c.windowCaption);
     }
 }
 
@@ -474,7 +487,7 @@ std::string Lines(const std::vector<std::string> &lines) {
 TEST_F(ReaderTest, LongValuesAreKeptWholeOrTheirRecordIsLeftOut) {
     const std::string dll = "C:\\KULOG\\APP\\A.DLL";
     const std::string ini = "C:\\KULOG\\APP\\APP.INI";
-    const std::string backup250 = "C:\\KULOG\\BAK\\" + std::string(250 - 13, 'b');
+    const std::string backup250 = "C:\\KULOG\\BAK\\" + std::string(250 - 17, 'b') + ".DLL";
     const std::string backup300 = "C:\\KULOG\\BAK\\" + std::string(300 - 13, 'b');
     auto regValue = [](const std::string &name, const std::string &olds) {
         return "RegDB Key: Software\\KorvelTest\r\nRegDB Val: new\r\n" + name + "RegDB Root: 1\r\n" + olds;
@@ -548,6 +561,93 @@ TEST_F(ReaderTest, LongValuesAreKeptWholeOrTheirRecordIsLeftOut) {
             EXPECT_EQ(Field(dump, check.field), check.value) << c.context << ": " << check.field;
         EXPECT_EQ(Field(dump, "ServiceList[0].name"), "After") << c.context << ": the log is read on";
         EXPECT_EQ(Lines(leftOutNotes), Lines(c.leftOut)) << c.context;
+    }
+    leftOutRecordNote = nullptr;
+}
+
+// A record the reader cannot read as its author meant is left out with its reason: never turned
+// into a deletion (a changed value taken for created, a root or type read as 0) nor attached to
+// another record.
+TEST_F(ReaderTest, RecordsNotReadAsMeantAreLeftOut) {
+    const std::string dll = "C:\\KULOG\\APP\\A.DLL";
+    const std::string other = "C:\\KULOG\\APP\\B.DLL";
+    const std::string ini = "C:\\KULOG\\APP\\APP.INI";
+    auto changedNamed = [](const std::string &name, const std::string &type, const std::string &olds) {
+        return "RegDB Key: Software\\KorvelTest\r\nRegDB Val: new\r\nRegDB Name: " + name + "\r\n" + type +
+               "RegDB Root: 1\r\n" + olds;
+    };
+    auto changed = [&changedNamed](const std::string &type, const std::string &olds) { return changedNamed("V", type, olds); };
+    auto dword = [&changedNamed](const std::string &old, const char *name = "V") {
+        return changedNamed(name, "RegDB Type: 3\r\n", "RegDB Old: " + old + "\r\n");
+    };
+    auto binary = [&changedNamed](const std::string &old, const char *name = "V") {
+        return changedNamed(name, "RegDB Type: 4\r\n", "RegDB Old: " + old + "\r\n");
+    };
+    auto created = [](const std::string &name) {
+        return "RegDB Key: Software\\KorvelTest\r\nRegDB Val: new\r\nRegDB Name: " + name + "\r\nRegDB Root: 1\r\n";
+    };
+    auto left = [](const char *keyword, const char *reason) { return std::string(keyword) + "|" + reason; };
+    struct Case {
+        const char *context;
+        std::string records;
+        const char *edits, *keys, *files;  // RegEditList, RegKeyList and PrivateFileList counts
+        std::vector<std::string> leftOut;
+        int undone = 0;
+    } cases[] = {
+        {"an old value line with blanks before its keyword", changed("", " RegDB Old: 0\r\n"), "0", "0", "1",
+         {left("RegDB Key: ", kIndentedFollowUp)}},
+        {"an INI old value with blanks before its keyword",
+         "INI File: " + ini + "\r\nINI Sect: S\r\nINI Item: K\r\nINI Val: new\r\n INI Old: C:\\OTHER\\CLOCK.EXE\r\n", "0",
+         "0", "1", {left("INI File: ", kIndentedFollowUp)}},
+        {"a tree's root with blanks before its keyword", "RegDB Tree: Software\\KorvelTest\r\n\tRegDB Root: 1\r\n", "0",
+         "0", "1", {left("RegDB Tree: ", kIndentedFollowUp)}},
+        {"a created value, for comparison: kept", changed("", ""), "0", "1", "1", {}},
+        {"a root written as a name", "RegDB Key: K\r\nRegDB Val: v\r\nRegDB Root: HKCU\r\nRegDB Old: x\r\n", "0", "0",
+         "1", {left("RegDB Key: ", kCodeNotNumber)}},
+        {"a type written as a name", changed("RegDB Type: REG_DWORD\r\n", "RegDB Old: 2\r\n"), "0", "0", "1",
+         {left("RegDB Key: ", kCodeNotNumber)}},
+        {"a type code outside the table", changed("RegDB Type: 7\r\n", "RegDB Old: 2\r\n"), "0", "0", "1",
+         {left("RegDB Key: ", kUnknownType)}},
+        {"a root code outside the table", "RegDB Tree: Software\\KorvelTest\r\nRegDB Root: 9\r\n", "0", "0", "1",
+         {left("RegDB Tree: ", kUnknownRoot)}},
+        {"DWORDs that are no numbers of 32 bits", dword("two") + dword("0x2") + dword("4294967296") + dword(""),
+         "0", "0", "1",
+         {left("RegDB Key: ", kNotDword), left("RegDB Key: ", kNotDword), left("RegDB Key: ", kNotDword),
+          left("RegDB Key: ", kNotDword)}},
+        {"DWORDs at the ends of their range", dword("4294967295") + dword("-5 ", "W"), "2", "0", "1", {}},
+        {"binary data", binary("0a,1b,FF") + binary("ABC", "W") + binary("0a zz", "X"), "1", "0", "1",
+         {left("RegDB Key: ", kNotBinary), left("RegDB Key: ", kNotBinary)}},
+        {"a backup that names another file", "File Copy: " + dll + "\r\nBackup Copy: C:\\KULOG\\BAK\\ZDRAW.EXE\r\n", "0",
+         "0", "1", {left("File Copy: ", kBackupOfAnother)}},
+        {"a backup with another extension or another name", "File Copy: " + dll + "\r\nBackup Copy: C:\\KULOG\\BAK\\A.BAK\r\n",
+         "0", "0", "1", {}},
+        {"self-registration before its file", "Self-Register: " + other + "\r\nFile Copy: " + other + "\r\n", "0", "0", "2",
+         {left("Self-Register: ", kSelfRegisterWithoutFile)}},
+        // A value one section records with its old value was there before: it is never deleted.
+        {"changed, then logged as created", changed("", "RegDB Old: C:\\WINDOWS\r\n") + "***  B\r\nTitle: B\r\n" +
+         created("V"), "1", "0", "1", {}},
+        {"created, then changed", created("V") + "***  B\r\nTitle: B\r\n" + changed("", "RegDB Old: mine\r\n") +
+         created("Other"), "1", "1", "1", {}},
+        {"an upgrade with lines ended by LF alone",
+         "***  B\nTitle: B\nFile Copy: " + dll + "\nRegDB Key: Software\\KorvelTest\n", "0", "0", "1",
+         {left("", kJoinedLines)}, 1},
+    };
+    leftOutRecordNote = NoteLeftOut;
+    for (const Case &c : cases) {
+        MakeEntry(dll);
+        MakeEntry(other);
+        WritePrivateProfileStringA("S", "K", "present", ini.c_str());
+        leftOutNotes.clear();
+        runState.recordLeftUndone = 0;
+        std::string dump = Read(kLog, "***  A\r\nTitle: A\r\nFile Copy: " + dll + "\r\n" + c.records +
+                                          "\r\nCreate Service: After\r\n");
+        EXPECT_EQ(Field(dump, "result"), "0") << c.context;
+        EXPECT_EQ(Field(dump, "RegEditList.count"), c.edits) << c.context;
+        EXPECT_EQ(Field(dump, "RegKeyList.count"), c.keys) << c.context;
+        EXPECT_EQ(Field(dump, "PrivateFileList.count"), c.files) << c.context;
+        EXPECT_EQ(Field(dump, "ServiceList[0].name"), "After") << c.context << ": the log is read on";
+        EXPECT_EQ(Lines(leftOutNotes), Lines(c.leftOut)) << c.context;
+        EXPECT_EQ(runState.recordLeftUndone, c.undone) << c.context;
     }
     leftOutRecordNote = nullptr;
 }
