@@ -89,6 +89,18 @@ size_t FirstLineBeforeTitle(const std::vector<Line> &lines) {
     return lines.size();
 }
 
+// The first "Title:" line in a section that has one already; lines.size() when there is none.
+size_t SecondTitleLine(const std::vector<Line> &lines) {
+    bool titled = true;
+    for (size_t i = TitleLine(lines) + 1; i < lines.size(); i++) {
+        if (StartsWithNoCase(lines[i].text, keyword::sectionMark)) titled = false;
+        if (!StartsExactly(lines[i].text, keyword::title)) continue;
+        if (titled) return i;
+        titled = true;
+    }
+    return lines.size();
+}
+
 // Why the line found by FirstLineBeforeTitle is a slip.
 std::string BeforeTitleReason(const Line &line) {
     if (StartsWithNoCase(line.text, keyword::title)) return "the title line must begin with \"Title:\" in this letter case";
@@ -231,16 +243,6 @@ bool HasNonAscii(const std::string &text) {
     return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
-// A "Title:" line anywhere but right after a section line: an upgrade appended without its
-// "*** " line, whose records then belong to the section before.
-void CheckTitle(Check &check, const std::vector<Line> &lines, size_t i) {
-    if (!StartsExactly(lines[i].text, keyword::title) || StartsWithNoCase(lines[i - 1].text, keyword::sectionMark))
-        return;
-    Error(check, lines[i].offset, "a \"Title:\" line inside a section: an installation appended without its "
-                                  "\"*** \" line is read as part of the section before it: a rollback undoes that "
-                                  "section with it (of a log of one section, a rollback is a whole uninstall)");
-}
-
 // Registry value records, by their text: a value recorded as changed (with "RegDB Old: ") and in
 // a later record as created existed before the installation.
 struct RegRecord {
@@ -306,8 +308,7 @@ void CheckRegistry(Check &check, Registry &registry, const std::vector<int32_t> 
 }
 
 // Backup copies: one that no record installs stays behind in an uninstall, and its folder with it;
-// one named otherwise than its file was likely meant for another file; one not on the disk cannot
-// be put back.
+// one not on the disk cannot be put back.
 struct Backups {
     std::vector<Line> copies;
     std::vector<std::string> installed;  // values of the installed-file records
@@ -328,12 +329,7 @@ void NoteBackups(Check &check, Backups &backups, const Line &line) {
     if (StartsWithNoCase(line.text, keyword::backupCopy)) {
         std::string copy = line.text.substr(keyword::backupCopy.size());
         backups.copies.push_back(Line{line.offset, copy});
-        const char *fileName = FileNamePart(backups.recordPath.c_str());
-        if (!backups.recordPath.empty() && !EqualsNoCase(fileName, FileNamePart(copy.c_str())))
-            Warn(check, line.offset, "the backup copy " + Quoted(FileNamePart(copy.c_str())) + " is named otherwise "
-                                     "than its file " + Quoted(fileName) + " on the line before (a file record "
-                                     "dropped?): a rollback puts it back over " + backups.recordPath);
-        else if (!backups.recordPath.empty() && IsAbsolutePath(copy.c_str()) && !FileExists(copy.c_str()))
+        if (!backups.recordPath.empty() && IsAbsolutePath(copy.c_str()) && !FileExists(copy.c_str()))
             Note(check, line.offset, "the backup copy " + copy + " is not on this machine: a rollback cannot put "
                                      "the earlier file back and leaves " + backups.recordPath + " as it is");
     }
@@ -487,9 +483,43 @@ std::string LineTextAt(const std::string &bytes, int32_t offset) {
     return bytes.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
+namespace {
+
+// The follow-up line that holds what the reader found wrong, for the reasons it finds only once the
+// whole record is read.
+constexpr struct {
+    const char *reason;
+    std::string_view keyword;
+} kReasonLines[] = {
+    {kUnknownType, keyword::regType}, {kNotDword, keyword::regOld}, {kNotBinary, keyword::regOld},
+    {kBackupOfAnother, keyword::backupCopy},
+};
+
+// The offset of the record's first follow-up line that begins with keyword; -1 when it has none.
+int32_t FollowUpLineOf(int32_t recordOffset, const std::string &bytes, std::string_view keyword) {
+    size_t at = static_cast<size_t>(recordOffset);
+    for (int lines = 0; lines < 64 && at < bytes.size(); lines++) {  // a record has a few lines
+        at = bytes.find_first_of("\r\n", at);
+        if (at == std::string::npos) return -1;
+        at = bytes.find_first_not_of("\r\n", at);
+        if (at == std::string::npos) return -1;
+        std::string line = LineTextAt(bytes, static_cast<int32_t>(at));
+        if (StartsWithNoCase(line, keyword)) return static_cast<int32_t>(at);
+        if (!IsFollowUpLine(line)) return -1;
+    }
+    return -1;
+}
+
+}  // namespace
+
 int32_t LeftOutPlace(const LeftOutRecord &record, const std::string &bytes) {
     if (record.lineOffset > record.offset && IsFollowUpLine(LineTextAt(bytes, record.lineOffset)))
         return record.lineOffset;
+    for (const auto &each : kReasonLines) {
+        if (strcmp(each.reason, record.reason) != 0) continue;
+        int32_t line = FollowUpLineOf(record.offset, bytes, each.keyword);
+        if (line >= 0) return line;
+    }
     return record.offset;
 }
 
@@ -521,6 +551,10 @@ Unreadable DescribeUnreadableLog(const char *logPath) {
     if (before < log.lines.size()) return {log.lines[before].offset, BeforeTitleReason(log.lines[before])};
     if (TitleLine(log.lines) == log.lines.size())
         return {static_cast<int32_t>(log.bytes.size()), "no line after the first section line begins with \"Title:\""};
+    if (size_t second = SecondTitleLine(log.lines); second < log.lines.size())
+        return {log.lines[second].offset, "a second \"Title:\" line in one section: the \"*** \" line of an "
+                                          "installation appended after it is missing, so its records would count as "
+                                          "the earlier installation's and a rollback would undo both"};
     for (const Line &line : log.lines) {
         if (EqualsNoCase(line.text, "User Rights: Admin"))
             return {line.offset, "the log asks for administrator rights (\"User Rights: Admin\"), which this account lacks"};
@@ -553,7 +587,6 @@ int CheckInstallLog(const char *logPath, const ReaderNotes &notes, bool strict) 
             continue;
         }
         section.nonAscii = section.nonAscii || HasNonAscii(line.text);
-        CheckTitle(check, log.lines, i);
         CheckKeyword(check, line, keywords);
         CheckLeadingBlanks(check, line, keywords);
         CheckValueEdges(check, line);

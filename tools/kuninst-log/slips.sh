@@ -93,7 +93,7 @@ title in another letter case, reader: refused|||s/Title: Slips Installation/TITL
 no title in the first section, reader: refused|||s/Title: Slips Installation\r\n//|Made Dir|error|2|records stand before the first "Title:" line
 blank before RegDB Old|||s/RegDB Old: 1/ RegDB Old: 1/| RegDB Old|error|1|blanks before "RegDB Old: "
 blank before INI Old|||s/INI Old: red/ INI Old: red/| INI Old|error|1|blanks before "INI Old: "
-Backup Copy whose File Copy line was dropped|||s/File Copy: C:\\KUSLIP\\APP\\ZCORE\.DLL\r\n//|Backup Copy: C:\\KUSLIP\\APP\\BACKUP\\ZCORE|warning|1|a rollback puts it back over C:\KUSLIP\APP\ZDRAW.EXE
+Backup Copy whose File Copy line was dropped|||s/File Copy: C:\\KUSLIP\\APP\\ZCORE\.DLL\r\n//|Backup Copy: C:\\KUSLIP\\APP\\BACKUP\\ZCORE|error|1|"File Copy: C:\KUSLIP\APP\ZDRAW.EXE" (line 23) is left out
 Backup Copy with no file record before it|||s/File Copy: C:\\KUSLIP\\APP\\B\.DLL\r\n//|Backup Copy: C:\\KUSLIP\\APP\\BACKUP\\B.DLL|error|1|"Backup Copy: "
 RegDB Type as a name, reader: left out|||s/RegDB Type: 3/RegDB Type: REG_DWORD/|RegDB Type: REG|error|1|is left out
 RegDB Root as a name, reader: left out|||s/RegDB Root: 1\r\nRegDB Old/RegDB Root: HKCU\r\nRegDB Old/|RegDB Root: HKCU|error|1|is left out
@@ -103,7 +103,7 @@ DWORD old value out of range, reader: left out|||s/RegDB Old: 1/RegDB Old: 42949
 unknown type code, reader: left out|||s/RegDB Type: 3/RegDB Type: 7/|RegDB Type: 7|error|1|is left out
 value changed, then created in a later section|||s/RegDB Name: Notes/RegDB Name: Level/|RegDB Key: Software\\KorvelSlip\r\nRegDB Val: on|warning|1|as changed (with "RegDB Old: ") at line 11
 upgrade section with LF-only line ends|||s/(\*\*\*  UPGRADE.*)/$1 =~ s{\r\n}{\n}gr/se|\nTitle: Slips Upgrade|error|1|with LF alone
-upgrade appended without its section line|||s/\*\*\*  UPGRADE\r\n//|Title: Slips Upgrade|error|1|a "Title:" line inside a section
+upgrade appended without its section line, reader: refused|||s/\*\*\*  UPGRADE\r\n//|Title: Slips Upgrade|error|2|a second "Title:" line in one section
 backup copy missing from the disk||BACKUP/B.DLL|s/^//|Backup Copy: C:\\KUSLIP\\APP\\BACKUP\\B.DLL|note|0|is not on this machine
 backup copy missing, strict|--strict|BACKUP/B.DLL|s/^//|Backup Copy: C:\\KUSLIP\\APP\\BACKUP\\B.DLL|note|1|is not on this machine
 value name with a trailing blank|||s/RegDB Name: Notes/RegDB Name: Notes /|RegDB Name: Notes |warning|1|has a blank at its edge
