@@ -414,22 +414,6 @@ void CheckLineEnds(Check &check, const std::string &bytes, const std::vector<int
     }
 }
 
-// Lines the reader passed over that begin with a follow-up keyword: out of their record's order,
-// or after a line that ended the record.
-void CheckPassedOver(Check &check, const std::vector<PassedOverLine> &lines) {
-    for (const PassedOverLine &line : lines) {
-        if (Found(check, line.offset)) continue;
-        for (std::string_view keyword : kFollowUpKeywords) {
-            if (!StartsWithNoCase(line.text, keyword)) continue;
-            std::string what = Quoted(keyword) + " line where no record expects it (out of its record's order, or "
-                                                 "after a line that ended the record): the reader passes over it";
-            if (keyword == keyword::regOld) what += ", and a changed value becomes a created one that the uninstall deletes";
-            Error(check, line.offset, what);
-            break;
-        }
-    }
-}
-
 // The reasons that come from the machine's present state rather than from the log's text.
 bool IsMachineState(const char *reason) {
     for (const char *each : {kFileGone, kRemovableDrive, kOverwriteNotCounted, kEntryWithoutValue}) {
@@ -452,6 +436,43 @@ bool IsFollowUpLine(const std::string &text) {
     for (std::string_view keyword : kFollowUpKeywords)
         if (StartsWithNoCase(std::string_view(text).substr(start), keyword)) return true;
     return false;
+}
+
+// The offset just past the record at recordOffset: its first line that is no follow-up line.
+int32_t RecordEnd(int32_t recordOffset, const std::string &bytes) {
+    size_t at = static_cast<size_t>(recordOffset);
+    for (;;) {
+        at = bytes.find_first_of("\r\n", at);
+        if (at == std::string::npos) return static_cast<int32_t>(bytes.size());
+        at = bytes.find_first_not_of("\r\n", at);
+        if (at == std::string::npos) return static_cast<int32_t>(bytes.size());
+        if (!IsFollowUpLine(LineTextAt(bytes, static_cast<int32_t>(at)))) return static_cast<int32_t>(at);
+    }
+}
+
+// Whether the line at offset is a follow-up line of a record the reader left out: the reader
+// passes over the rest of such a record, which is no slip of its own.
+bool InLeftOutRecord(const std::vector<LeftOutRecord> &leftOut, const std::string &bytes, int32_t offset) {
+    for (const LeftOutRecord &record : leftOut)
+        if (offset > record.offset && offset < RecordEnd(record.offset, bytes)) return true;
+    return false;
+}
+
+// Lines the reader passed over that begin with a follow-up keyword: out of their record's order,
+// or after a line that ended the record.
+void CheckPassedOver(Check &check, const std::vector<PassedOverLine> &lines, const ReaderNotes &notes,
+                     const std::string &bytes) {
+    for (const PassedOverLine &line : lines) {
+        if (Found(check, line.offset) || InLeftOutRecord(notes.leftOut, bytes, line.offset)) continue;
+        for (std::string_view keyword : kFollowUpKeywords) {
+            if (!StartsWithNoCase(line.text, keyword)) continue;
+            std::string what = Quoted(keyword) + " line where no record expects it (out of its record's order, or "
+                                                 "after a line that ended the record): the reader passes over it";
+            if (keyword == keyword::regOld) what += ", and a changed value becomes a created one that the uninstall deletes";
+            Error(check, line.offset, what);
+            break;
+        }
+    }
 }
 
 // Each record left out, at the line that made the reader leave it out when that is one of its
@@ -598,7 +619,7 @@ int CheckInstallLog(const char *logPath, const ReaderNotes &notes, bool strict) 
     CheckRegistry(check, registry, lineStarts);
     CheckBackups(check, backups);
     CheckIniFiles(check, ini, lineStarts);
-    CheckPassedOver(check, notes.passedOver);
+    CheckPassedOver(check, notes.passedOver, notes, log.bytes);
     CheckLeftOut(check, log, notes.leftOut, lineStarts);
     std::stable_sort(check.findings.begin(), check.findings.end(),
                      [](const ReportEntry &a, const ReportEntry &b) { return a.offset < b.offset; });

@@ -28,7 +28,13 @@ for f in NOTES.EXE NOTES.HLP KNVIEW.DLL Backup/NOTES.EXE; do echo x > "$product/
 echo x > "$system/KNRT.DLL"
 printf '[Window]\r\nSize=800x600\r\n' > "$product/NOTES.INI"
 [ ! -f "$winini" ] || cp "$winini" "$work.winini"
-printf '[Extensions]\r\nknt=C:\\PROGRA~1\\KORVEL~1\\NOTES.EXE ^.knt\r\n' >> "$winini"
+# The entry goes into the first [Extensions] section, where the system looks for it.
+entry='knt=C:\PROGRA~1\KORVEL~1\NOTES.EXE ^.knt'
+if grep -qi '^\[Extensions\]' "$winini" 2>/dev/null; then
+    ENTRY=$entry perl -i -pe 'if (!$done && /^\[Extensions\]/i) { $_ .= "$ENV{ENTRY}\r\n"; $done = 1 }' "$winini"
+else
+    printf '[Extensions]\r\n%s\r\n' "$entry" >> "$winini"
+fi
 cp "$work/INSTALL.LOG" "$product/INSTALL.LOG"
 
 set +e

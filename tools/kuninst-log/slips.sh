@@ -105,6 +105,7 @@ value changed, then created in a later section|||s/RegDB Name: Notes/RegDB Name:
 upgrade section with LF-only line ends|||s/(\*\*\*  UPGRADE.*)/$1 =~ s{\r\n}{\n}gr/se|\nTitle: Slips Upgrade|error|1|with LF alone
 upgrade appended without its section line, reader: refused|||s/\*\*\*  UPGRADE\r\n//|Title: Slips Upgrade|error|2|a second "Title:" line in one section
 backup copy missing from the disk||BACKUP/B.DLL|s/^//|Backup Copy: C:\\KUSLIP\\APP\\BACKUP\\B.DLL|note|0|is not on this machine
+INI entry without a value on this machine|||s/INI Item: Color/INI Item: Missing/|INI Val: blue|note|0|is left out: the INI entry has no value
 backup copy missing, strict|--strict|BACKUP/B.DLL|s/^//|Backup Copy: C:\\KUSLIP\\APP\\BACKUP\\B.DLL|note|1|is not on this machine
 value name with a trailing blank|||s/RegDB Name: Notes/RegDB Name: Notes /|RegDB Name: Notes |warning|1|has a blank at its edge
 service name with a trailing blank|||s/Create Service: KorvelSlipSvc/Create Service: KorvelSlipSvc /|Create Service|warning|1|has a blank at its edge
@@ -118,7 +119,7 @@ entry of an INI file the log creates|||s/INI File: C:\\KUSLIP\\APP\\APP\.INI/INI
 RegDB Root before RegDB Type|||s/RegDB Type: 3\r\nRegDB Root: 1\r\n/RegDB Root: 1\r\nRegDB Type: 3\r\n/|RegDB Old: 1|error|1|a changed value becomes a created one
 RegDB Name without its blank|||s/RegDB Name: Notes/RegDB Name:Notes/|RegDB Name:Notes|error|1|"RegDB Name:" without the blank after its colon
 keyword in another letter case|||s/File Copy: (C:\\KUSLIP\\APP\\A)/file copy: $1/|file copy:|error|1|in another letter case
-follow-up line out of its order|||s/INI Sect: Options\r\nINI Item: Color\r\n/INI Item: Color\r\nINI Sect: Options\r\n/|INI Sect: Options|error|1|"INI Sect: " line where no record expects it
+follow-up line out of its order|||s/INI Sect: Options\r\nINI Item: Color\r\n/INI Item: Color\r\nINI Sect: Options\r\n/|INI Item: Color|error|1|is left out: the INI Sect line is missing
 OEM section line with non-ASCII names|||s/\*\*\*  UPGRADE/*** UPGRADE/; s/B\.DLL\r\nBackup/B\xe9.DLL\r\nBackup/|*** UPGRADE|warning|1|the section is OEM text
 backup copy no record installs|||s/File Copy: C:\\KUSLIP\\APP\\BACKUP\\B\.DLL\r\n//|Backup Copy: C:\\KUSLIP\\APP\\BACKUP\\B|warning|1|is installed by no record
 LF-only line end|||s/(Made Dir: C:\\KUSLIP\\APP)\r\n/$1\n/|\nFile Copy|error|1|a line ends with LF alone
