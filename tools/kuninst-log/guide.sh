@@ -11,9 +11,11 @@ if [ "$mode" = native ]; then windows=$drive/WINDOWS system=$drive/WINDOWS/SYSTE
 else windows=$drive/windows system=$drive/windows/system32; fi
 winini=$windows/WIN.INI
 [ -f "$windows/win.ini" ] && winini=$windows/win.ini
+extensions='HKCU\Software\Microsoft\Windows NT\CurrentVersion\Extensions'
 cleanup() {
     rm -rf "$work" "$product" "$system/KNRT.DLL"
     [ ! -f "$work.winini" ] || mv "$work.winini" "$winini"
+    [ "$mode" = native ] || WINEDEBUG=-all "$wine_loader" reg delete "$extensions" /v knt /f > /dev/null 2>&1 || true
 }
 trap cleanup EXIT
 
@@ -28,12 +30,13 @@ for f in NOTES.EXE NOTES.HLP KNVIEW.DLL Backup/NOTES.EXE; do echo x > "$product/
 echo x > "$system/KNRT.DLL"
 printf '[Window]\r\nSize=800x600\r\n' > "$product/NOTES.INI"
 [ ! -f "$winini" ] || cp "$winini" "$work.winini"
-# The entry goes into the first [Extensions] section, where the system looks for it.
-entry='knt=C:\PROGRA~1\KORVEL~1\NOTES.EXE ^.knt'
-if grep -qi '^\[Extensions\]' "$winini" 2>/dev/null; then
-    ENTRY=$entry perl -i -pe 'if (!$done && /^\[Extensions\]/i) { $_ .= "$ENV{ENTRY}\r\n"; $done = 1 }' "$winini"
+# The entry, written where the system keeps it: natively in the file; on Windows NT (and Wine) the
+# [Extensions] section of WIN.INI is mapped to the user's registry.
+entry='C:\PROGRA~1\KORVEL~1\NOTES.EXE ^.knt'
+if [ "$mode" = native ]; then
+    printf '[Extensions]\r\nknt=%s\r\n' "$entry" >> "$winini"
 else
-    printf '[Extensions]\r\n%s\r\n' "$entry" >> "$winini"
+    WINEDEBUG=-all "$wine_loader" reg add "$extensions" /v knt /d "$entry" /f > /dev/null 2>&1
 fi
 cp "$work/INSTALL.LOG" "$product/INSTALL.LOG"
 
