@@ -179,8 +179,7 @@ void CheckLeadingBlanks(Check &check, const Line &line, const std::vector<std::s
     if (start == std::string::npos) return;
     std::string_view keyword = KeywordOf(line.text.substr(start), keywords);
     if (keyword.empty()) return;
-    Error(check, line.offset, "blanks before " + Quoted(keyword) + ": a keyword must begin its line, so the reader "
-                              "does not read the line as part of its record");
+    Error(check, line.offset, "blanks before " + Quoted(keyword) + ": a keyword must begin its line");
 }
 
 // The keywords whose value is a path, and those whose value is a name: blanks at either end stay
@@ -200,8 +199,7 @@ void CheckValueEdges(Check &check, const Line &line) {
         if (!StartsWithNoCase(line.text, keyword) || line.text.size() == keyword.size()) continue;
         if (IsBlank(line.text[keyword.size()]))
             return Error(check, line.offset, "a blank too many after " + Quoted(keyword.substr(0, keyword.size() - 1)) +
-                                                 ": the path begins with a blank, so it names no absolute place and "
-                                                 "the record is left out");
+                                                 ": the path begins with a blank, so it names no absolute place");
         if (IsBlank(line.text.back()))
             return Warn(check, line.offset, "the path ends with a blank: the file system drops it, but the reader "
                                             "keeps it in the text it compares, so a record of the same path without "
@@ -487,11 +485,15 @@ void CheckLeftOut(Check &check, const LogText &log, const std::vector<LeftOutRec
         std::string what = Quoted(text);
         if (at != record.offset) what += " (line " + std::to_string(PositionOf(lineStarts, record.offset).line) + ")";
         what += std::string(" is left out: ") + record.reason;
-        if (IsMachineState(record.reason)) {
-            Note(check, at, what);
-        } else {
-            Error(check, at, what + "; the uninstall leaves what it names as it is");
-        }
+        // The slip check found on that line already says what is wrong there: it gets the reader's
+        // consequence rather than a second line.
+        auto same = std::find_if(check.findings.begin(), check.findings.end(),
+                                 [at](const ReportEntry &each) { return each.offset == at && each.kind == "error"; });
+        bool machineState = IsMachineState(record.reason);
+        if (!machineState) what += "; the uninstall leaves what it names as it is";
+        if (same != check.findings.end()) same->text += "; " + what;
+        else if (machineState) Note(check, at, what);
+        else Error(check, at, what);
     }
 }
 
