@@ -32,6 +32,13 @@ struct Unreadable {
 // has no "Title:" line, or asks for administrator rights this account lacks.
 Unreadable DescribeUnreadableLog(const char *logPath);
 
+// IsFollowUpLine - whether a line is a follow-up line of a record (blanks before its keyword too).
+bool IsFollowUpLine(const std::string &text);
+
+// InLeftOutRecord - whether the line at offset is a follow-up line of a record the reader left out:
+// the reader passes over the rest of such a record, which is no slip of its own.
+bool InLeftOutRecord(const std::vector<LeftOutRecord> &leftOut, const std::string &bytes, int32_t offset);
+
 // LineTextAt - the text of the line that begins at offset in bytes, up to its CR or LF.
 std::string LineTextAt(const std::string &bytes, int32_t offset);
 
