@@ -7,7 +7,9 @@ tool=$1 source=$2 mode=$3
 work=$(mktemp -d)
 source "$(dirname "$0")/drive.sh"
 product="$drive/Program Files/Korvel Notes"
+# A 32-bit program under 64-bit Wine finds C:\WINDOWS\SYSTEM32 in syswow64.
 if [ "$mode" = native ]; then windows=$drive/WINDOWS system=$drive/WINDOWS/SYSTEM32
+elif [ "$mode" = wine32 ]; then windows=$drive/windows system=$drive/windows/syswow64
 else windows=$drive/windows system=$drive/windows/system32; fi
 winini=$windows/WIN.INI
 [ -f "$windows/win.ini" ] && winini=$windows/win.ini
