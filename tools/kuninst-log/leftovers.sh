@@ -144,4 +144,14 @@ expect "a backup copy installed as a file" 1 'file: C:\KULEFT\APP\BACKUP\B.DLL' 
 rm "$drive/KULEFT/APP/BACKUP/B.DLL"
 leftovers
 expect "what is kept on purpose" 0 "${kept[@]}" 'nothing left'
+# The same as one JSON object: what is kept on purpose is of kind "kept", and the status stays 0.
+leftovers --format=json
+python3 - "$work/out" "$(cat "$work/status")" <<'PY' || { echo "leftovers' JSON is not the documented report"; cat "$work/out"; exit 1; }
+import json, sys
+report = json.load(open(sys.argv[1]))
+assert report["command"] == "leftovers" and report["status"] == 0 == int(sys.argv[2]), report
+kinds = sorted((e["kind"], e["action"]) for e in report["entries"])
+assert kinds == [("heading", ""), ("kept", "kept on purpose: file"), ("kept", "kept on purpose: system file")], kinds
+assert all(e["line"] is None for e in report["entries"]), report["entries"]
+PY
 echo "kuninst-log leftovers listed what was left, and then nothing"
