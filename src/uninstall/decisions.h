@@ -29,10 +29,10 @@ bool IsActedOn(const DriverRules &rules, int32_t selected, InstallIndex index);
 // puts it back.
 bool IsToBeRestored(const FileItem &item, const DriverRules &rules);
 
-// IsRestoredBefore - whether a file a rollback restores was put back already: its backup, which
-// putting it back deletes, is no longer on disk (exists is asked only for such a file). An earlier
-// run stopped before it could cut the log did so; the file then stays as it is and its counter,
-// lowered by that run, is not lowered again.
+// IsRestoredBefore - whether a file a rollback restores has its backup gone: putting it back deletes
+// it (exists is asked only for such a file). An earlier run stopped before it could cut the log did
+// so, or the backup is missing (the run's note tells which); either way the file stays as it is,
+// and its counter is not lowered.
 bool IsRestoredBefore(const FileItem &item, const DriverRules &rules, bool (*exists)(const char *path));
 
 // IsMarkedForRemoval - whether a private file goes through the shared counter check: selected, or

@@ -29,8 +29,10 @@ int RemoveOrRestoreFile(const char *path, const char *backupPath, bool restore) 
         return FILE_DONE;
     }
     // Putting a backup back deletes it. One that is gone was put back by a run stopped before it
-    // could cut the log: the file is the restored one, and removing it would leave nothing.
-    if (!FileExists(backupPath)) return FILE_DONE;
+    // could cut the log, which noted so: the file is the restored one, and removing it would leave
+    // nothing. A backup gone without that note is missing: the file stays as it is, and so does the
+    // log, for the rollback is not done.
+    if (!FileExists(backupPath)) return DoneBefore(ACTION_PUT_BACK, path) ? FILE_DONE : FILE_NOT_RESTORED;
     // Put back by an earlier run on this log that stopped before the backup went, or could not
     // delete it: the file may have been changed since, and is kept; the backup goes now.
     if (DoneBefore(ACTION_PUT_BACK, path)) {

@@ -731,6 +731,27 @@ TEST(UninstallDriver, BackupPutBackOnceWhenItCouldNotBeDeleted) {
     EXPECT_EQ(Read(log), product.first);
 }
 
+// A backup that is gone although no run noted that it put it back is missing: the rollback cannot
+// be done for that file. The file stays as the upgrade left it, the rollback goes on with the
+// others, and the log stays whole for it instead of being cut as if the rollback had succeeded.
+TEST(UninstallDriver, MissingBackupLeavesItsFileAndTheLog) {
+    TestFolder folder("DriverRollbackBackupMissing");
+    UpgradeRollback product(folder.Path(""));
+    ASSERT_TRUE(product.Install());
+    ASSERT_TRUE(DeleteFileA(folder.Path("R.BAK").c_str()));
+    const std::string log = folder.Path("INSTALL.LOG");
+    const std::string whole = Read(log);
+    runState.recordLeftUndone = 0;
+    DriverRun run(METHOD_AUTOMATIC, 1, 2);
+    product.Records(run);
+    PerformUninstall(log.c_str());
+    EXPECT_EQ(Read(folder.Path("R.DLL")), "v2") << "neither removed nor put back";
+    EXPECT_EQ(Read(folder.Path("S.DLL")), "s1") << "the other backups are put back";
+    EXPECT_FALSE(Exists(folder.Path("NEW.DAT")));
+    EXPECT_EQ(runState.recordLeftUndone, 1);
+    EXPECT_EQ(Read(log), whole) << "the log is not cut";
+}
+
 // A run stopped in the middle of an INI file's rewrite (a power cut: the file half written) left
 // its copy of the file and word of it beside the log. The run after it puts the file back from
 // that copy before it writes the entry again: the user's entries survive, the copy goes.

@@ -212,14 +212,24 @@ Previewed PreviewAndCheckNothingChanged(const std::string &option, const Preview
     return previewed;
 }
 
-void RunSilent(const Sandbox &box, const std::string &tail) {
+void RunSilent(const Sandbox &box, const std::string &tail, DWORD expected = 0) {
     Process run;
     std::string exe = box.AddProgram();
     ASSERT_FALSE(exe.empty());
     ASSERT_TRUE(run.Start(exe, tail, box.Dir()));
     DWORD code = 1;
     ASSERT_TRUE(run.WaitExit(30000, &code));
-    EXPECT_EQ(code, 0u);
+    EXPECT_EQ(code, expected);
+}
+
+// Writes the note beside the log that a run stopped after it put path's backup back leaves: the
+// log's size and time, then the action.
+bool NotePutBackByAnEarlierRun(const std::string &log, const std::string &path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(log.c_str(), GetFileExInfoStandard, &data)) return false;
+    std::string stamp = std::to_string(data.nFileSizeLow) + " " + std::to_string(data.ftLastWriteTime.dwHighDateTime) +
+                        " " + std::to_string(data.ftLastWriteTime.dwLowDateTime);
+    return WriteTextFile(log + ".~kc", stamp + "\r\nB " + path + "\r\n");
 }
 
 }  // namespace
@@ -305,19 +315,42 @@ TEST(Preview, RollbackKeepsAFileAnEarlierRunPutBack) {
     ASSERT_TRUE(product.First() && product.Upgrade() && product.install.Save());
     ASSERT_TRUE(CopyFileA(product.At("APP\\APP.BAK").c_str(), product.At("APP\\APP.EXE").c_str(), FALSE) &&
                 DeleteFileA(product.At("APP\\APP.BAK").c_str()));
+    ASSERT_TRUE(NotePutBackByAnEarlierRun(product.install.LogPath(), product.At("APP\\APP.EXE")));
 
     Previewed previewed = PreviewAndCheckNothingChanged("--rollback", product);
     std::map<std::string, std::string> items = ByItem(previewed.said);
     SCOPED_TRACE(previewed.text);
     EXPECT_EQ(items[product.At("APP\\APP.EXE")], "keep");
-    EXPECT_NE(previewed.text.find("APP.EXE (its backup is gone: put back by an earlier run that stopped, or the "
-                                  "backup was lost"),
-              std::string::npos);
+    EXPECT_NE(previewed.text.find("APP.EXE (put back by an earlier run: its backup is gone)"), std::string::npos);
     EXPECT_EQ(items[product.At("APP\\NEW.DLL")], "remove file");
 
     RunSilent(box, "/S /R " + product.install.LogPath());
     ExpectMachineAsSaid(previewed.said, product, previewed.backups);
     EXPECT_EQ(ReadTextFile(product.At("APP\\APP.EXE")), "program");
+}
+
+// A backup gone with no run's word that it was put back is missing: the preview says the file stays
+// and why, and the rollback leaves the file as the upgrade made it, undoes the rest, and keeps the
+// log (ending as incomplete) instead of reporting a rollback it did not do.
+TEST(Preview, RollbackKeepsAFileWhoseBackupIsMissing) {
+    Sandbox box;
+    PreviewProduct product(box, "BackupMissing");
+    ASSERT_TRUE(product.First() && product.Upgrade() && product.install.Save());
+    const std::string upgraded = ReadTextFile(product.At("APP\\APP.EXE"));
+    ASSERT_TRUE(DeleteFileA(product.At("APP\\APP.BAK").c_str()));
+
+    Previewed previewed = PreviewAndCheckNothingChanged("--rollback", product);
+    std::map<std::string, std::string> items = ByItem(previewed.said);
+    SCOPED_TRACE(previewed.text);
+    EXPECT_EQ(items[product.At("APP\\APP.EXE")], "keep");
+    EXPECT_NE(previewed.text.find("APP.EXE (its backup is missing: it cannot be put back, and the log stays)"),
+              std::string::npos);
+    EXPECT_EQ(items[product.At("APP\\NEW.DLL")], "remove file");
+
+    RunSilent(box, "/S /R " + product.install.LogPath(), 3);
+    EXPECT_EQ(ReadTextFile(product.At("APP\\APP.EXE")), upgraded);
+    EXPECT_FALSE(PathExists(product.At("APP\\NEW.DLL")));
+    EXPECT_TRUE(PathExists(product.install.LogPath()));
 }
 
 // The settings file the uninstaller would read beside itself decides what becomes of a file in use:

@@ -321,8 +321,9 @@ void PreviewFiles(int number, ItemList<FileItem> &list, bool systemFile) {
         } else if (strchr(item.path, '*') || strchr(item.path, '?')) {
             Line("remove files matching", item.path);
         } else if (IsRestoredBefore(item, preview.rules, FileExists)) {
-            Line("keep", item.path, "its backup is gone: put back by an earlier run that stopped, or the backup "
-                                    "was lost and the file stays as it is");
+            Line("keep", item.path, PutBackBefore(preview.logPath, item.path)
+                                        ? "put back by an earlier run: its backup is gone"
+                                        : "its backup is missing: it cannot be put back, and the log stays");
         } else if (RestoreRequested(item, preview.rules) && item.backupPath[0]) {
             Line("restore file", std::string(item.path) + " from " + item.backupPath,
                  IsFileInUse(item.path) ? "in use now: put back at the next restart" : "");

@@ -35,6 +35,10 @@ bool IsFileInUse(const char *path);
 // lowers nothing. Never natively, where no run notes anything.
 int32_t CounterLoweredBefore(const char *logPath, const char *path);
 
+// PutBackBefore - whether an earlier, stopped run on the log at logPath noted that it put path's
+// backup back; never natively.
+bool PutBackBefore(const char *logPath, const char *path);
+
 // PrepareOutput - makes standard output write each LF as it is (no CR added), so that both builds
 // print the same bytes.
 void PrepareOutput();

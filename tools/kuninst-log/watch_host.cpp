@@ -59,6 +59,8 @@ bool IsFileInUse(const char *) { return false; }
 
 int32_t CounterLoweredBefore(const char *, const char *) { return 0; }
 
+bool PutBackBefore(const char *, const char *) { return false; }
+
 void PrepareOutput() {}
 
 bool ServiceExists(const char *) { return false; }

@@ -101,11 +101,20 @@ bool IconExists(const IconItem &icon) {
 }
 
 // The uninstaller's own note (uninstall/lowered.h), read once for the log the preview is about.
-int32_t CounterLoweredBefore(const char *logPath, const char *path) {
+static void OpenNoteOf(const char *logPath) {
     static const char *opened = nullptr;
     if (opened != logPath) OpenLoweredCounters(logPath);
     opened = logPath;
+}
+
+int32_t CounterLoweredBefore(const char *logPath, const char *path) {
+    OpenNoteOf(logPath);
     return LoweredBefore(path);
+}
+
+bool PutBackBefore(const char *logPath, const char *path) {
+    OpenNoteOf(logPath);
+    return DoneBefore(ACTION_PUT_BACK, path);
 }
 
 // Copies standard input into the file at hostPath (a path of this system's own).
