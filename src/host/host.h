@@ -162,7 +162,9 @@ BOOL CloseHandle(HANDLE handle);
 DWORD GetLastError();
 void SetLastError(DWORD error);
 
-// Libraries loaded by name: the host has none, so every LoadLibraryA fails, as on a system without
+// Libraries loaded by name: the host has only "shell32.dll", whose SHGetFolderPathA gives the
+// shell's folders of a one-user Windows NT machine under the root (C:\Program Files,
+// C:\Users\User\..., C:\ProgramData\...); every other LoadLibraryA fails, as on a system without
 // the library.
 typedef intptr_t(WINAPI *FARPROC)();
 HMODULE LoadLibraryA(LPCSTR name);

@@ -173,7 +173,9 @@ void ExpectMachineAsSaid(const std::vector<Said> &said, const PreviewProduct &p,
             size_t name = s.item.find(" value \""), eq = s.item.find("\" = ");
             ASSERT_TRUE(name != std::string::npos && eq != std::string::npos);
             std::string key = s.item.substr(s.item.find('\\') + 1, name - s.item.find('\\') - 1);
-            EXPECT_EQ(RegText(HKEY_CURRENT_USER, key, s.item.substr(name + 8, eq - name - 8)), s.item.substr(eq + 4));
+            // The preview names the type and the data written: REG_SZ "text" for a string.
+            EXPECT_EQ("REG_SZ \"" + RegText(HKEY_CURRENT_USER, key, s.item.substr(name + 8, eq - name - 8)) + "\"",
+                      s.item.substr(eq + 4));
         } else if (a == "write back INI entry") {
             EXPECT_EQ(IniText(p.At("SHARED.INI"), "Shared", "Owner"), s.item.substr(s.item.rfind('=') + 1));
         }

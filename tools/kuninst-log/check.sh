@@ -156,3 +156,36 @@ if [ "$mode" = native ]; then
     expect_lines "$work/actual" '  keep: C:\KULOG\APP\CON (it names a device, not a file)'
 fi
 echo "kuninst-log left out the places all programs share and previewed the run's guard"
+
+# The preview lists the records the reader left out, at their lines; names each value's type and
+# the data written; and writes nothing back into an INI file the same run deletes.
+printf '[Window]\r\nSize=800x600\r\n' > "$drive/KULOG/APP/NEW.INI"
+{
+    printf '***  A\r\nTitle: Data\r\nFile Copy: APP\\A.DLL\r\n'
+    printf 'INI New: \r\nINI File: C:\\KULOG\\APP\\NEW.INI\r\n'
+    printf 'INI File: C:\\KULOG\\APP\\NEW.INI\r\nINI Sect: Window\r\nINI Item: Size\r\nINI Val: 800x600\r\nINI Old: 640x480\r\n'
+    printf 'RegDB Key: Software\\KorvelCheck\r\nRegDB Val: 3\r\nRegDB Name: Level\r\nRegDB Type: 3\r\nRegDB Root: 1\r\nRegDB Old: 258\r\n'
+    printf 'RegDB Key: Software\\KorvelCheck\r\nRegDB Val: x\r\nRegDB Name: Paths\r\nRegDB Type: 2\r\nRegDB Root: 1\r\nRegDB Old: C:\\A\r\nRegDB Old: C:\\B\r\n'
+    printf 'RegDB Key: Software\\KorvelCheck\r\nRegDB Val: x\r\nRegDB Name: Blob\r\nRegDB Type: 4\r\nRegDB Root: 1\r\nRegDB Old: 0aff\r\n'
+} > "$drive/KULOG/APP/INSTALL.LOG"
+preview --automatic > "$work/actual"
+expect_lines "$work/actual" \
+    'records left out: the uninstall leaves what they name as it is' \
+    '  left out: File Copy: APP\A.DLL (line 3: the path is not absolute: it would name a place under the current directory)' \
+    '  delete INI file: C:\KULOG\APP\NEW.INI' \
+    '  skip: C:\KULOG\APP\NEW.INI [Window] Size (the file is deleted in phase 5)' \
+    '  write back registry value: HKEY_CURRENT_USER\Software\KorvelCheck value "Level" = REG_DWORD 258 (0x102)' \
+    '  write back registry value: HKEY_CURRENT_USER\Software\KorvelCheck value "Paths" = REG_MULTI_SZ "C:\A" "C:\B"' \
+    '  write back registry value: HKEY_CURRENT_USER\Software\KorvelCheck value "Blob" = REG_BINARY 0a ff'
+if grep -q 'write back INI entry' "$work/actual"; then echo "a write-back into a deleted INI file"; cat "$work/actual"; exit 1; fi
+tool_on 'C:\KULOG\APP\INSTALL.LOG' preview --format=json > "$work/actual"
+python3 - "$work/actual" <<'PY' || { echo "the preview's JSON is not the documented report"; cat "$work/actual"; exit 1; }
+import json, sys
+report = json.load(open(sys.argv[1]))
+assert report["command"] == "preview" and report["status"] == 0, report
+left = [e for e in report["entries"] if e["kind"] == "left out"]
+assert len(left) == 1 and left[0]["line"] == 3 and left[0]["column"] == 1 and left[0]["item"] == "File Copy: APP\\A.DLL", left
+tree = [e for e in report["entries"] if e["action"] == "write back registry value"]
+assert len(tree) == 3 and all(e["phase"] == 15 and e["kind"] == "do" for e in tree), tree
+PY
+echo "kuninst-log preview listed the records left out, the data written back, and no write into a deleted file"

@@ -9,10 +9,15 @@
 #include "base/platform.h"
 #include "base/sizes.h"
 #include "base/text.h"
+#include "engine/guard.h"
 #include "engine/regdata.h"
+#include "engine/shared.h"
 #include "log/dump.h"
 #include "log/model.h"
 #include "preview.h"
+#include "report.h"
+#include "ui/pages.h"
+#include "uninstall/decisions.h"
 #include "watch.h"
 
 namespace {
@@ -21,37 +26,87 @@ struct Leftovers {
     const char *logPath;
     bool rollback;
     InstallIndex threshold;
-    std::string *out;
+    DriverRules rules;
     int count;
+    std::vector<std::string> listed;  // the files and backup copies already listed
 };
 Leftovers left;
 
+void Add(const char *kind, const char *what, const std::string &item, const std::string &why) {
+    ReportEntry entry;
+    entry.kind = kind;
+    entry.action = what;
+    entry.item = item;
+    entry.why = why;
+    entry.text = std::string(what) + ": ";
+    AppendEscaped(entry.text, item);
+    if (!why.empty()) entry.text += " (" + why + ")";
+    report.entries.push_back(entry);
+}
+
 // One line per item still there: its kind and what it is.
 void Left(const char *kind, const std::string &item, const char *why = nullptr) {
-    *left.out += std::string(kind) + ": ";
-    AppendEscaped(*left.out, item);
-    if (why) *left.out += std::string(" (") + why + ")";
-    *left.out += '\n';
+    Add("left", kind, item, why ? why : "");
     left.count++;
+}
+
+// An item the uninstall keeps on purpose: listed apart, and no leftover.
+void Kept(const char *kind, const std::string &item, const std::string &why) {
+    Add("kept", (std::string("kept on purpose: ") + kind).c_str(), item, why);
+}
+
+// Whether path was listed already (a backup copy that is also installed as a file, or the backup
+// of two records); notes it as listed.
+bool ListedBefore(const char *path) {
+    for (const std::string &each : left.listed)
+        if (EqualsNoCase(each, path)) return true;
+    left.listed.push_back(path);
+    return false;
 }
 
 bool Current(InstallIndex index) { return IsCurrent(index, left.threshold); }
 
-void FilesLeft(const ItemList<FileItem> &list) {
+// Why the uninstall keeps a file that is still there on purpose; empty when it is a leftover:
+// a system file not chosen, a file installed over an earlier one (a private file with a backup),
+// a file others still count, a file in a place all programs share.
+std::string WhyKept(const FileItem &item, bool systemFile) {
+    if (!IsRemovedInPhase(item, left.rules, systemFile))
+        return systemFile ? "system files go only when selected" : "installed over an earlier file";
+    int32_t count = SharedCountOfFile(item.path);
+    if (count > 0) return "other programs still count it: shared counter " + std::to_string(count);
+    if (GuardOfFile(item.path)) return "in a place all programs share";
+    return std::string();
+}
+
+void FilesLeft(const ItemList<FileItem> &list, bool systemFile) {
     for (int32_t i = 0; i < list.count; i++) {
         const FileItem &item = *list.items[i];
         if (!Current(item.copyIndex)) continue;
         // After a rollback a file installed over an earlier one is that earlier file again.
         bool restored = left.rollback && item.backupIndex == left.threshold && item.backupPath[0];
-        if (!restored && FileExists(item.path)) Left("file", item.path);
-        if (item.backupPath[0] && FileExists(item.backupPath)) Left("backup copy", item.backupPath);
+        if (!restored && FileExists(item.path) && !ListedBefore(item.path)) {
+            std::string why = WhyKept(item, systemFile);
+            if (why.empty()) Left("file", item.path);
+            else Kept(systemFile ? "system file" : "file", item.path, why);
+        }
+    }
+}
+
+// Backup copies after the files, each once: a backup the log also installs as a file is listed as
+// that file.
+void BackupsLeft(const ItemList<FileItem> &list) {
+    for (int32_t i = 0; i < list.count; i++) {
+        const FileItem &item = *list.items[i];
+        if (!Current(item.copyIndex) || !item.backupPath[0] || !FileExists(item.backupPath)) continue;
+        if (!ListedBefore(item.backupPath)) Left("backup copy", item.backupPath);
     }
 }
 
 void EditedFileBackupsLeft() {
     for (int32_t i = 0; i < EditedFileList.count; i++) {
         const EditedFileItem &item = *EditedFileList.items[i];
-        if (Current(item.index) && FileExists(item.backupPath)) Left("backup copy", item.backupPath);
+        if (Current(item.index) && FileExists(item.backupPath) && !ListedBefore(item.backupPath))
+            Left("backup copy", item.backupPath);
     }
 }
 
@@ -77,11 +132,25 @@ bool IsLogFolder(const char *folder) {
     return EqualsNoCase(folder, std::string_view(left.logPath, length));
 }
 
+// Whether a record of the log names a file or folder in folder: the folder of a log copy kept
+// elsewhere holds none of them, and is no folder of the product.
+bool HoldsProductItems(const char *folder) {
+    for (const ItemList<FileItem> *list : {&PrivateFileList, &SystemFileList})
+        for (int32_t i = 0; i < list->count; i++)
+            if (StartsWithNoCase(list->items[i]->path, folder)) return true;
+    for (int32_t i = 0; i < DirectoryList.count; i++) {
+        const DirectoryItem &item = *DirectoryList.items[i];
+        if (item.index != OWN_DIRECTORY_INDEX && StartsWithNoCase(item.path, folder)) return true;
+    }
+    return false;
+}
+
 void DirectoriesLeft() {
     for (int32_t i = 0; i < DirectoryList.count; i++) {
         const DirectoryItem &item = *DirectoryList.items[i];
         if (!Current(item.index) || !FileExists(item.path)) continue;
         if (IsLogFolder(item.path) && !HoldsMoreThanLog(item.path)) continue;
+        if (item.index == OWN_DIRECTORY_INDEX && !HoldsProductItems(item.path)) continue;
         Left("directory", item.path);
     }
 }
@@ -93,12 +162,20 @@ void IniFilesLeft() {
     }
 }
 
+// Whether the log records the INI file at path as created (in the sections counted): the file
+// itself is the leftover then, and the uninstall writes nothing back into it.
+bool IsCreatedIniFile(const char *path) {
+    for (int32_t i = 0; i < IniFileList.count; i++)
+        if (Current(IniFileList.items[i]->index) && EqualsNoCase(IniFileList.items[i]->path, path)) return true;
+    return false;
+}
+
 // An INI entry is left when it holds a value other than the one it had before (a created entry:
 // any value). The log records no new value the reader keeps, so the old one is the measure.
 void IniEntriesLeft() {
     for (int32_t i = 0; i < IniEditList.count; i++) {
         const IniEditItem &item = *IniEditList.items[i];
-        if (!Current(item.index)) continue;
+        if (!Current(item.index) || IsCreatedIniFile(item.file)) continue;
         const char *before = left.rollback ? item.rollbackValue : item.oldValue;
         char present[INI_VALUE_SIZE];
         GetPrivateProfileStringA(item.section, item.key, "", present, sizeof present, item.file);
@@ -186,19 +263,27 @@ void IconsLeft() {
 
 }  // namespace
 
-int ListLeftovers(const char *logPath, bool rollback, std::string &out) {
-    left = Leftovers{logPath, rollback, rollback ? readerResults.sectionCount : InstallIndex(1), &out, 0};
+int ListLeftovers(const char *logPath, bool rollback) {
+    left = Leftovers{logPath, rollback, rollback ? readerResults.sectionCount : InstallIndex(1),
+                     RulesOf(METHOD_AUTOMATIC, rollback ? 1 : 0, readerResults.sectionCount), 0, {}};
     ServicesLeft();
     IniFilesLeft();
     IniEntriesLeft();
-    FilesLeft(PrivateFileList);
-    FilesLeft(SystemFileList);
+    FilesLeft(PrivateFileList, false);
+    FilesLeft(SystemFileList, true);
+    BackupsLeft(PrivateFileList);
+    BackupsLeft(SystemFileList);
     EditedFileBackupsLeft();
     DirectoriesLeft();
     RegistryValuesLeft();
     RegistryKeysLeft();
     RegistryTreesLeft();
     IconsLeft();
-    if (left.count == 0) out += "nothing left\n";
+    if (left.count == 0) {
+        ReportEntry nothing;
+        nothing.kind = "heading";
+        nothing.text = "nothing left";
+        report.entries.push_back(nothing);
+    }
     return left.count ? 1 : 0;
 }

@@ -30,6 +30,8 @@ printf '[Options]\r\nColor=blue\r\n' > "$drive/KULEFT/APP/APP.INI"
     printf 'File Copy: C:\\KULEFT\\APP\\A.DLL\r\n'
     printf 'File Copy: C:\\KULEFT\\APP\\B.DLL\r\nBackup Copy: C:\\KULEFT\\APP\\BACKUP\\B.DLL\r\n'
     printf 'INI New: \r\nINI File: C:\\KULEFT\\APP\\NEW.INI\r\n'
+    # An entry of the INI file the log creates: the file is the leftover, not the entry.
+    printf 'INI File: C:\\KULEFT\\APP\\NEW.INI\r\nINI Sect: New\r\nINI Item: x\r\nINI Val: 1\r\nINI Old: 0\r\n'
     printf 'INI File: C:\\KULEFT\\APP\\APP.INI\r\nINI Sect: Options\r\nINI Item: Color\r\nINI Val: blue\r\nINI Old: red\r\n'
     printf 'RegDB Key: Software\\KorvelLeft\r\nRegDB Val: on\r\nRegDB Name: Notes\r\nRegDB Root: 1\r\n'
     printf 'RegDB Key: Software\\KorvelLeft\r\nRegDB Val: 2\r\nRegDB Name: Level\r\nRegDB Type: 3\r\nRegDB Root: 1\r\nRegDB Old: 1\r\n'
@@ -73,7 +75,7 @@ if [ "$mode" = wine ]; then
 fi
 leftovers
 expect "installed" 1 \
-    'file: C:\KULEFT\APP\A.DLL' 'file: C:\KULEFT\APP\B.DLL' 'backup copy: C:\KULEFT\APP\BACKUP\B.DLL' \
+    'file: C:\KULEFT\APP\A.DLL' 'kept on purpose: file: C:\KULEFT\APP\B.DLL (installed over an earlier file)' 'backup copy: C:\KULEFT\APP\BACKUP\B.DLL' \
     'directory: C:\KULEFT\APP\' 'INI file: C:\KULEFT\APP\NEW.INI' \
     'INI entry: C:\KULEFT\APP\APP.INI [Options] Color=blue (not its old value)' "${registry_lines[@]}"
 
@@ -90,7 +92,7 @@ if [ "$mode" = wine ]; then
 fi
 leftovers
 expect "partly removed" 1 \
-    'file: C:\KULEFT\APP\B.DLL' 'backup copy: C:\KULEFT\APP\BACKUP\B.DLL' 'directory: C:\KULEFT\APP\' \
+    'kept on purpose: file: C:\KULEFT\APP\B.DLL (installed over an earlier file)' 'backup copy: C:\KULEFT\APP\BACKUP\B.DLL' 'directory: C:\KULEFT\APP\' \
     "${registry_lines[@]}"
 
 # Wholly removed: the folder goes, the changed value holds its old data again.
@@ -118,4 +120,38 @@ leftovers --rollback
 expect "rolled back" 0 'nothing left'
 leftovers
 expect "the first section is still there" 1 'file: C:\KULEFT\APP\A.DLL' 'file: C:\KULEFT\APP\B.DLL'
+
+# What the uninstall keeps on purpose is listed apart and leaves the status at 0: a system file
+# and a file installed over an earlier one. A backup copy the log also installs as a file is
+# listed once; the folder of a log copy kept elsewhere is no leftover, even with more in it.
+if [ "$mode" = native ]; then system='C:\WINDOWS\SYSTEM32' sysdir=$drive/WINDOWS/SYSTEM32
+elif [ "$mode" = wine32 ]; then system='C:\windows\syswow64' sysdir=$drive/windows/syswow64
+else system='C:\windows\system32' sysdir=$drive/windows/system32; fi
+mkdir -p "$sysdir" "$drive/KULEFT/APP/BACKUP"
+echo x > "$sysdir/KULEFT.DLL"
+echo x > "$drive/KULEFT/APP/BACKUP/B.DLL"
+echo notes > "$drive/KULEFTLOG/NOTES.TXT"
+trap 'rm -f "$sysdir/KULEFT.DLL"; cleanup' EXIT
+{
+    printf '***  INSTALL\r\nTitle: Leftovers Installation\r\nFile Copy: %s\\KULEFT.DLL\r\n' "$system"
+    printf 'File Copy: C:\\KULEFT\\APP\\B.DLL\r\nBackup Copy: C:\\KULEFT\\APP\\BACKUP\\B.DLL\r\n'
+    printf 'File Copy: C:\\KULEFT\\APP\\BACKUP\\B.DLL\r\n'
+} > "$drive/KULEFTLOG/INSTALL.LOG"
+kept=("kept on purpose: system file: $system\\KULEFT.DLL (system files go only when selected)"
+      'kept on purpose: file: C:\KULEFT\APP\B.DLL (installed over an earlier file)')
+leftovers
+expect "a backup copy installed as a file" 1 'file: C:\KULEFT\APP\BACKUP\B.DLL' "${kept[@]}"
+rm "$drive/KULEFT/APP/BACKUP/B.DLL"
+leftovers
+expect "what is kept on purpose" 0 "${kept[@]}" 'nothing left'
+# The same as one JSON object: what is kept on purpose is of kind "kept", and the status stays 0.
+leftovers --format=json
+python3 - "$work/out" "$(cat "$work/status")" <<'PY' || { echo "leftovers' JSON is not the documented report"; cat "$work/out"; exit 1; }
+import json, sys
+report = json.load(open(sys.argv[1]))
+assert report["command"] == "leftovers" and report["status"] == 0 == int(sys.argv[2]), report
+kinds = sorted((e["kind"], e["action"]) for e in report["entries"])
+assert kinds == [("heading", ""), ("kept", "kept on purpose: file"), ("kept", "kept on purpose: system file")], kinds
+assert all(e["line"] is None for e in report["entries"]), report["entries"]
+PY
 echo "kuninst-log leftovers listed what was left, and then nothing"

@@ -7,15 +7,15 @@
 #include <vector>
 
 #include "base/runstate.h"
+#include "base/text.h"
+#include "base/version.h"
 #include "leftovers.h"
 #include "log/dump.h"
 #include "log/model.h"
 #include "log/reader.h"
-#include "base/runstate.h"
-#include "base/version.h"
 #include "notes.h"
-#include "base/text.h"
 #include "preview.h"
+#include "report.h"
 #include "shell/settings.h"
 #include "ui/pages.h"
 #include "watch.h"
@@ -23,17 +23,22 @@
 static const char kUsage[] =
     "usage: kuninst-log [options] LOGPATH\n"
     "       kuninst-log preview [--automatic|--rollback|--custom-all] [--settings INI] [options] LOGPATH\n"
-    "       kuninst-log check [options] LOGPATH\n"
+    "       kuninst-log check [--strict] [options] LOGPATH\n"
     "       kuninst-log leftovers [--rollback] [options] LOGPATH\n"
     "Reads an install log as the uninstaller does and prints its item model; or (preview) what a\n"
     "silent uninstall would do to this machine with it, phase by phase; or (check) the slips in it\n"
-    "that make the uninstall do otherwise than meant; or (leftovers) what of it is still on this\n"
-    "machine. Changes nothing. Options may stand anywhere.\n"
+    "that make the uninstall do otherwise than meant, as FILE:LINE:COLUMN: error|warning|note: ...;\n"
+    "or (leftovers) what of it is still on this machine. Changes nothing. Options may stand anywhere\n"
+    "before \"--\"; LOGPATH \"-\" reads the log from standard input.\n"
     "  --settings INI   (preview) the uninstaller's settings file, for the keys that change what it does\n"
+    "  --strict         (check) notes of the machine's state count as failures too\n"
+    "  --format=json    (check, preview, leftovers) one JSON object instead of text lines\n"
 #ifndef _WIN32
-    "  --root DIR   the folder that stands for the drives: C:\\ is DIR/C/\n"
+    "  --root DIR       the folder that stands for the drives: C:\\ is DIR/C/ (docs/kuninst-log.md)\n"
 #endif
-    "  --help       this text\n";
+    "  --version        the version of Korvel Uninstall it was built with\n"
+    "  --help           this text\n"
+    "Status: 0 clean, 1 findings (check) or something left (leftovers), 2 log refused, 3 usage.\n";
 
 // Exit statuses, the same for every command and both builds.
 enum : int { EXIT_DONE = 0, EXIT_FOUND = 1, EXIT_UNREADABLE = 2, EXIT_USAGE = 3 };
@@ -43,7 +48,9 @@ enum class Command { model, preview, check, leftovers };
 struct Arguments {
     Command command = Command::model;
     PreviewRun run{METHOD_AUTOMATIC, false, false};
-    bool runOption = false;  // a run option was given
+    const char *runOption = nullptr;  // the run option given
+    const char *format = nullptr;     // the --format value given
+    bool strict = false;
     bool help = false;
     const char *logPath = nullptr;
 };
@@ -89,7 +96,7 @@ static bool TakeCommand(const char *word, Command &command) {
     return false;
 }
 
-static bool TakeRunOption(const char *option, Arguments &arguments) {
+static bool TakeRunOption(const char *option, Arguments &arguments, std::string &error) {
     static const struct {
         const char *name;
         PreviewRun run;
@@ -98,24 +105,54 @@ static bool TakeRunOption(const char *option, Arguments &arguments) {
                  {"--custom-all", {METHOD_CUSTOM, false, true}}};
     for (const auto &each : kRuns) {
         if (strcmp(option, each.name) != 0) continue;
+        if (arguments.runOption && strcmp(arguments.runOption, option) != 0)
+            error = std::string(arguments.runOption) + " and " + option + " together";
         arguments.run = each.run;
-        arguments.runOption = true;
+        arguments.runOption = each.name;
         return true;
     }
     return false;
 }
 
+// --strict and --format=text|json; false when the option is none of them.
+static bool TakeOutputOption(const char *option, Arguments &arguments, std::string &error) {
+    static const char kFormat[] = "--format=";
+    if (strcmp(option, "--strict") == 0) return arguments.strict = true;
+    if (strncmp(option, kFormat, sizeof kFormat - 1) != 0) return false;
+    const char *format = option + sizeof kFormat - 1;
+    if (strcmp(format, "text") != 0 && strcmp(format, "json") != 0)
+        error = std::string("unknown format ") + format + " (text or json)";
+    else if (arguments.format && strcmp(arguments.format, format) != 0)
+        error = std::string("--format=") + arguments.format + " and --format=" + format + " together";
+    arguments.format = format;
+    return true;
+}
+
+// The options that do not fit the command; empty when all do.
+static std::string Conflicts(const Arguments &arguments) {
+    bool runAllowed = arguments.command == Command::preview ||
+                      (arguments.command == Command::leftovers && arguments.run.rollback);
+    if (arguments.runOption && !runAllowed) return std::string("this command takes no ") + arguments.runOption;
+    if (arguments.strict && arguments.command != Command::check) return "--strict is for check only";
+    if (arguments.format && strcmp(arguments.format, "json") == 0 && arguments.command == Command::model)
+        return "the model has one format: --format=json is for check, preview and leftovers";
+    return std::string();
+}
+
 // The command, its run option and the log path, in any order (the platform's options are already
 // taken): the first word that names a command is the command. False with a reason on anything else.
 static bool ParseArguments(int argc, char **argv, Arguments &arguments, std::string &error) {
-    bool commandTaken = false;
-    for (int i = 1; i < argc; i++) {
+    bool commandTaken = false, optionsEnded = false;
+    for (int i = 1; i < argc && error.empty(); i++) {
         const char *arg = argv[i];
-        if (strcmp(arg, "--help") == 0 || strcmp(arg, "-h") == 0) {
+        if (!optionsEnded && strcmp(arg, "--") == 0) {
+            optionsEnded = true;  // what follows is the log path, whatever it looks like
+        } else if (!optionsEnded && (strcmp(arg, "--help") == 0 || strcmp(arg, "-h") == 0)) {
             arguments.help = true;
-        } else if (arg[0] == '-' && arg[1] == '-') {
-            if (!TakeRunOption(arg, arguments)) error = std::string("unknown option ") + arg;
-        } else if (!commandTaken && TakeCommand(arg, arguments.command)) {
+        } else if (!optionsEnded && arg[0] == '-' && arg[1] != '\0') {
+            if (!TakeRunOption(arg, arguments, error) && !TakeOutputOption(arg, arguments, error) && error.empty())
+                error = std::string("unknown option ") + arg;
+        } else if (!optionsEnded && !commandTaken && TakeCommand(arg, arguments.command)) {
             commandTaken = true;  // a log named like a command is given as .\check
         } else if (arguments.logPath) {
             error = "one log path only";
@@ -124,10 +161,8 @@ static bool ParseArguments(int argc, char **argv, Arguments &arguments, std::str
         }
     }
     if (arguments.help || !error.empty()) return error.empty();
-    bool allowed = arguments.command == Command::preview ||
-                   (arguments.command == Command::leftovers && arguments.run.rollback);
     if (!arguments.logPath) error = "no log path";
-    else if (arguments.runOption && !allowed) error = "this command takes no run option";
+    else error = Conflicts(arguments);
     return error.empty();
 }
 
@@ -156,27 +191,102 @@ static void PrintLeftOut(std::string &out) {
     }
 }
 
+// The log as read: its bytes' line starts, for the line numbers of the output.
+struct LogLines {
+    const char *name;  // as the output names the log: its path, or <stdin>
+    std::vector<int32_t> starts;
+};
+
+// The records the reader left out, as the preview lists them: at the line that made the reader
+// leave each out, with the record's first line.
+static std::vector<ReportEntry> LeftOutEntries(const std::string &bytes, const LogLines &lines) {
+    std::vector<ReportEntry> entries;
+    for (const LeftOutRecord &record : notes.leftOut) {
+        ReportEntry entry;
+        entry.kind = "left out";
+        entry.offset = LeftOutPlace(record, bytes);
+        entry.action = "left out";
+        entry.item = LineTextAt(bytes, record.offset);
+        entry.why = record.reason;
+        entry.text = "left out: ";
+        AppendEscaped(entry.text, entry.item);
+        entry.text += " (line " + std::to_string(PositionOf(lines.starts, entry.offset).line) + ": " + entry.why + ")";
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
+static const char *CommandName(Command command) {
+    switch (command) {
+    case Command::preview: return "preview";
+    case Command::check: return "check";
+    case Command::leftovers: return "leftovers";
+    case Command::model: break;
+    }
+    return "model";
+}
+
+// The report as text lines: check's findings as FILE:LINE:COLUMN: kind: what [offset N], the other
+// commands' lines as they are (those under a heading indented by two blanks).
+static void PrintReportText(Command command, const LogLines &lines, std::string &out) {
+    for (const ReportEntry &entry : report.entries) {
+        if (command == Command::check) {
+            LogPosition at = PositionOf(lines.starts, entry.offset);
+            out += std::string(lines.name) + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) + ": " +
+                   entry.kind + ": ";
+            AppendEscaped(out, entry.text);
+            out += " [offset " + std::to_string(entry.offset) + "]\n";
+            continue;
+        }
+        bool indented = entry.kind != "heading" && (command == Command::preview);
+        out += (indented ? "  " : "") + entry.text + "\n";
+    }
+}
+
+// A refused log, as check words it: one error at the place that made the reader refuse it.
+static void AddRefusal(const char *logPath) {
+    Unreadable why = DescribeUnreadableLog(logPath);
+    ReportEntry entry;
+    entry.kind = "error";
+    entry.offset = why.offset;
+    entry.text = "the log is refused: " + why.reason;
+    if (notes.boxes) entry.text += " (the uninstall says \"" + notes.boxText + "\")";
+    report.entries.push_back(entry);
+}
+
 // Prints what the command makes of the log just read; returns the exit status.
-static int Report(const Arguments &arguments, int result, const char *logDirectory, std::string &out) {
-    if (result != 0) {
+static int Report(const Arguments &arguments, int result, const char *logDirectory, const LogLines &lines,
+                  const std::string &bytes, std::string &out) {
+    bool json = arguments.format && strcmp(arguments.format, "json") == 0;
+    int status = EXIT_DONE;
+    if (result != 0 && (json || arguments.command == Command::check)) {
+        AddRefusal(arguments.logPath);
+        status = EXIT_UNREADABLE;
+    } else if (result != 0) {
         // Every command reports a refused log alike: where and why, and nothing of a model.
-        PrintLine(out, "log", arguments.logPath);
+        PrintLine(out, "log", lines.name);
         out += "result=1\n";
         PrintUnreadable(arguments.logPath, out);
         PrintShown(out);
         return EXIT_UNREADABLE;
+    } else {
+        switch (arguments.command) {
+        case Command::preview:
+            PreviewUninstall(arguments.run, arguments.logPath, lines.name, LeftOutEntries(bytes, lines));
+            break;
+        case Command::check: status = CheckInstallLog(arguments.logPath, notes, arguments.strict); break;
+        case Command::leftovers: status = ListLeftovers(arguments.logPath, arguments.run.rollback); break;
+        case Command::model:
+            PrintLine(out, "log", lines.name);
+            DumpItemModel(result, logDirectory, out);
+            PrintShown(out);
+            PrintLeftOut(out);
+            return EXIT_DONE;
+        }
     }
-    switch (arguments.command) {
-    case Command::preview: PreviewUninstall(arguments.run, arguments.logPath, out); return EXIT_DONE;
-    case Command::check: return CheckInstallLog(arguments.logPath, notes, out);
-    case Command::leftovers: return ListLeftovers(arguments.logPath, arguments.run.rollback, out);
-    case Command::model: break;
-    }
-    PrintLine(out, "log", arguments.logPath);
-    DumpItemModel(result, logDirectory, out);
-    PrintShown(out);
-    PrintLeftOut(out);
-    return EXIT_DONE;
+    if (json) AppendReportJson(out, CommandName(arguments.command), lines.name, status, lines.starts);
+    else PrintReportText(arguments.command, lines, out);
+    return status;
 }
 
 // Takes "--settings INI" from anywhere in argv: the settings file the preview reads as the
@@ -219,6 +329,20 @@ int main(int argc, char **argv) {
         fprintf(stderr, "kuninst-log: out of memory\n");
         return EXIT_UNREADABLE;
     }
+    // The reader opens a log by its path: standard input is read from a copy of it.
+    std::string storedInput;
+    LogLines lines{arguments.logPath, {}};
+    if (strcmp(arguments.logPath, "-") == 0) {
+        if (!StoreStandardInput(storedInput, error)) {
+            fprintf(stderr, "kuninst-log: %s\n", error.c_str());
+            return EXIT_UNREADABLE;
+        }
+        arguments.logPath = storedInput.c_str();
+        lines.name = "<stdin>";
+    }
+    std::string bytes;
+    ReadLogBytes(arguments.logPath, bytes);
+    lines.starts = LineStarts(bytes);
     char logDirectory[TEXT_SIZE] = "";
     leftOutRecordNote = NoteLeftOut;
     passedOverLineNote = NotePassedOver;
@@ -227,8 +351,9 @@ int main(int argc, char **argv) {
     int result = ReadInstallLog(arguments.logPath, logDirectory);
     EndWatch();
     std::string out;
-    int status = Report(arguments, result, logDirectory, out);
+    int status = Report(arguments, result, logDirectory, lines, bytes, out);
     fwrite(out.data(), 1, out.size(), stdout);
     FreeItemModel();
+    if (!storedInput.empty()) DropStoredInput(storedInput);
     return status;
 }

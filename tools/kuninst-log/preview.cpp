@@ -10,6 +10,7 @@
 #include "base/text.h"
 #include "engine/gate.h"
 #include "engine/guard.h"
+#include "engine/regdata.h"
 #include "engine/shared.h"
 #include "log/dump.h"
 #include "log/model.h"
@@ -17,28 +18,39 @@
 #include "ui/pages.h"
 #include "uninstall/decisions.h"
 #include "uninstall/shared.h"
+#include "report.h"
 #include "watch.h"
 
 namespace {
 
 struct Preview {
     DriverRules rules;
-    std::string *out;
     const char *logPath;
+    int32_t phase;
 };
 Preview preview;
 
 void Heading(int number, const char *what) {
-    *preview.out += "phase " + std::to_string(number) + ": " + what + "\n";
+    ReportEntry entry;
+    entry.kind = "heading";
+    entry.phase = preview.phase = number;
+    entry.text = "phase " + std::to_string(number) + ": " + what;
+    report.entries.push_back(entry);
 }
 
 // One line per record: what happens to it ("remove file"), the item, and why when it is kept.
 // Item texts are escaped as the model's values are, so that each stays on its line.
 void Line(const char *what, const std::string &item, const std::string &why = std::string()) {
-    *preview.out += "  " + std::string(what) + ": ";
-    AppendEscaped(*preview.out, item);
-    if (!why.empty()) *preview.out += " (" + why + ")";
-    *preview.out += "\n";
+    ReportEntry entry;
+    entry.kind = strcmp(what, "keep") == 0 || strcmp(what, "skip") == 0 ? what : "do";
+    entry.phase = preview.phase;
+    entry.action = what;
+    entry.item = item;
+    entry.why = why;
+    entry.text = std::string(what) + ": ";
+    AppendEscaped(entry.text, item);
+    if (!why.empty()) entry.text += " (" + why + ")";
+    report.entries.push_back(entry);
 }
 
 bool Current(InstallIndex index) { return IsCurrent(index, preview.rules.threshold); }
@@ -74,14 +86,36 @@ std::string KeyText(int32_t root, const char *key, const char *valueName) {
     return text;
 }
 
-// The strings of an old registry value list, joined with " | " (the list ends at its empty string).
-std::string OldValueText(const char *list) {
-    std::string text;
-    for (const char *s = list; *s && s < list + OLD_VALUE_SIZE; s += strlen(s) + 1) {
-        if (!text.empty()) text += " | ";
-        text += s;
+// The type and the data the run writes for an old value list, as the engine makes them: strings
+// quoted, a DWORD in decimal and hex, binary data as hex bytes. False for an unknown type code.
+bool RegistryDataText(int32_t type, const char *list, std::string &text) {
+    static const char *const kTypes[TYPE_CODE_COUNT] = {"REG_SZ", "REG_EXPAND_SZ", "REG_MULTI_SZ", "REG_DWORD",
+                                                         "REG_BINARY"};
+    static char data[OLD_VALUE_SIZE];
+    memcpy(data, list, sizeof data);
+    uint32_t size = 0;
+    if (type < 0 || type >= TYPE_CODE_COUNT || !MakeRegistryData(type, data, sizeof data, &size)) return false;
+    text = kTypes[type];
+    if (type == TYPE_DWORD) {
+        uint32_t dword = 0;
+        memcpy(&dword, data, sizeof dword);
+        char hex[16];
+        FormatText(hex, sizeof hex, "%x", dword);
+        text += " " + std::to_string(dword) + " (0x" + hex + ")";
+    } else if (type == TYPE_BINARY) {
+        static const char kHex[] = "0123456789abcdef";
+        for (uint32_t i = 0; i < size; i++) {
+            unsigned char byte = static_cast<unsigned char>(data[i]);
+            text += ' ';
+            text += kHex[byte >> 4];
+            text += kHex[byte & 15];
+        }
+        if (size == 0) text += " (no bytes)";
+    } else {
+        for (const char *s = list; *s && s < list + OLD_VALUE_SIZE; s += strlen(s) + 1) text += " \"" + std::string(s) + "\"";
+        if (!*list) text += " \"\"";
     }
-    return text;
+    return true;
 }
 
 std::string WhyGuarded(Guard guard);
@@ -130,6 +164,17 @@ void PreviewIniFiles() {
     }
 }
 
+// Whether phase 5 deletes the INI file at path: the run writes nothing back into it then.
+bool IsIniFileDeleted(const char *path) {
+    for (int32_t i = 0; i < IniFileList.count; i++) {
+        const IniFileItem &item = *IniFileList.items[i];
+        if (EqualsNoCase(item.path, path) && WhyPassedOver(item.selected, item.index).empty() &&
+            !GuardOfIniFile(item.path))
+            return true;
+    }
+    return false;
+}
+
 void PreviewIniEdits() {
     Heading(6, "INI entries");
     for (int32_t i = 0; i < IniEditList.count; i++) {
@@ -138,6 +183,7 @@ void PreviewIniEdits() {
         const char *value = preview.rules.rollback ? item.rollbackValue : item.oldValue;
         std::string why = WhyPassedOver(item.selected, item.index);
         if (why.empty() && !FileExists(item.file)) why = "the file is gone";
+        if (why.empty() && IsIniFileDeleted(item.file)) why = "the file is deleted in phase 5";
         if (!why.empty())
             Line("skip", text, why);
         else if (value[0])
@@ -342,11 +388,14 @@ void PreviewRegEdits() {
     for (int32_t i = 0; i < RegEditList.count; i++) {
         const RegEditItem &item = *RegEditList.items[i];
         const char *value = preview.rules.rollback ? item.rollbackValue : item.oldValue;
+        std::string data;
         if (!KnownRoot(item.root))
             Line("keep", KeyText(item.root, item.key, item.valueName), WhyGuarded(GUARD_UNKNOWN_ROOT));
+        else if (!RegistryDataText(item.type, value, data))
+            Line("keep", KeyText(item.root, item.key, item.valueName),
+                 "type code " + std::to_string(item.type) + " is no registry type: nothing is written");
         else
-            Decide(item, "write back registry value",
-               KeyText(item.root, item.key, item.valueName) + " = " + OldValueText(value));
+            Decide(item, "write back registry value", KeyText(item.root, item.key, item.valueName) + " = " + data);
     }
 }
 
@@ -388,7 +437,10 @@ void PreviewIcons() {
 // the gate, asked before anything of the run has changed.
 void PreviewStatusFile() {
     if (!logHeader.mifPath[0]) return;
-    *preview.out += "at the end: status file\n";
+    ReportEntry heading;
+    heading.kind = "heading";
+    heading.text = "at the end: status file";
+    report.entries.push_back(heading);
     char windows[TEXT_SIZE], path[TEXT_SIZE];
     UINT n = GetWindowsDirectoryA(windows, sizeof windows);
     if (n == 0 || n >= sizeof windows || !StatusFilePath(path, sizeof path, windows, logHeader.mifPath))
@@ -405,22 +457,33 @@ template <typename Item> void SelectAll(ItemList<Item> &list) {
 
 }  // namespace
 
-void PreviewUninstall(const PreviewRun &run, const char *logPath, std::string &out) {
+void PreviewUninstall(const PreviewRun &run, const char *logPath, const char *logName,
+                      const std::vector<ReportEntry> &leftOut) {
     preview.rules = RulesOf(run.method, run.rollback ? 1 : 0, readerResults.sectionCount);
-    preview.out = &out;
     preview.logPath = logPath;
+    preview.phase = -1;
     if (run.selectAll) {
         SelectAll(PrivateFileList), SelectAll(SystemFileList), SelectAll(DirectoryList), SelectAll(IniFileList);
         SelectAll(IniEditList), SelectAll(RegKeyList), SelectAll(RegTreeList), SelectAll(RegEditList);
         SelectAll(IconList), SelectAll(ProgramList), SelectAll(ServiceList);
         subSystem.selected = 1;
     }
-    out += std::string("preview: ") + (run.method == METHOD_CUSTOM ? "custom" : "automatic") +
-           (preview.rules.rollback ? " rollback" : " uninstall") + " of ";
-    AppendEscaped(out, logPath);
-    out += std::string(", sections ") +
-           std::to_string(preview.rules.threshold) + " to " + std::to_string(readerResults.sectionCount) +
-           ", nothing changed\n";
+    ReportEntry head;
+    head.kind = "heading";
+    head.text = std::string("preview: ") + (run.method == METHOD_CUSTOM ? "custom" : "automatic") +
+                (preview.rules.rollback ? " rollback" : " uninstall") + " of ";
+    AppendEscaped(head.text, logName);
+    head.text += std::string(", sections ") + std::to_string(preview.rules.threshold) + " to " +
+                 std::to_string(readerResults.sectionCount) + ", nothing changed";
+    report.entries.push_back(head);
+    if (!leftOut.empty()) {
+        // What the run never sees: each record the reader left out, and why.
+        ReportEntry heading;
+        heading.kind = "heading";
+        heading.text = "records left out: the uninstall leaves what they name as it is";
+        report.entries.push_back(heading);
+        report.entries.insert(report.entries.end(), leftOut.begin(), leftOut.end());
+    }
     PreviewPrograms();
     PreviewServices();
     PreviewSubSystem();

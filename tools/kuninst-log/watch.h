@@ -53,3 +53,11 @@ bool ServiceCommandLine(const char *name, std::string &commandLine);
 // IconExists - whether Program Manager holds the icon (an item of its group with its name or its
 // command line); never natively, and never where no shell answers Program Manager's requests.
 bool IconExists(const IconItem &icon);
+
+// StoreStandardInput - copies standard input, byte for byte, into a file of the tool's own in the
+// temporary folder (natively C:\WINDOWS\TEMP\ under the root, made when missing), since the
+// reader reads a log by its path; path receives the file's Windows path. False with a reason.
+bool StoreStandardInput(std::string &path, std::string &error);
+
+// DropStoredInput - removes the file StoreStandardInput made: the tool's own, no file of the machine.
+void DropStoredInput(const std::string &path);

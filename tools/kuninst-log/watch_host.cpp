@@ -1,5 +1,7 @@
 // kuninst-log natively: the host layer's file root, recorded captions and message boxes.
+#include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 #include "base/platform.h"
 #include "base/runstate.h"
@@ -66,3 +68,39 @@ bool ServiceExists(const char *) { return false; }
 bool ServiceCommandLine(const char *, std::string &) { return false; }
 
 bool IconExists(const IconItem &) { return false; }
+
+// Copies standard input into the file at hostPath (a path of this system's own).
+static bool CopyStandardInput(const char *hostPath, std::string &error) {
+    FILE *file = fopen(hostPath, "wb");
+    if (!file) return error = "the temporary copy of standard input cannot be made", false;
+    char block[4096];
+    bool whole = true;
+    for (size_t got; (got = fread(block, 1, sizeof block, stdin)) > 0;)
+        whole = whole && fwrite(block, 1, got, file) == got;  // a short write is a failure
+    whole = fclose(file) == 0 && whole && !ferror(stdin);
+    if (!whole) error = "standard input could not be copied whole";
+    return whole;
+}
+
+static std::string StoredInputHostPath(const std::string &path) {
+    char hostPath[4096];
+    return HostMapPath(path.c_str(), hostPath, sizeof hostPath) ? hostPath : "";
+}
+
+bool StoreStandardInput(std::string &path, std::string &error) {
+    char folder[MAX_PATH];
+    DWORD n = GetTempPathA(sizeof folder, folder);
+    if (n == 0 || n >= sizeof folder) return error = "no temporary folder", false;
+    // The root may lack the temporary folder: made here, as a machine has it.
+    CreateDirectoryA("C:\\WINDOWS", nullptr);
+    CreateDirectoryA("C:\\WINDOWS\\TEMP", nullptr);
+    path = std::string(folder) + "kuninst-log-" + std::to_string(getpid()) + ".log";
+    std::string hostPath = StoredInputHostPath(path);
+    if (hostPath.empty()) return error = "no root for the temporary copy of standard input", false;
+    return CopyStandardInput(hostPath.c_str(), error);
+}
+
+void DropStoredInput(const std::string &path) {
+    std::string hostPath = StoredInputHostPath(path);
+    if (!hostPath.empty()) remove(hostPath.c_str());  // the tool's own copy; a miss leaves a stray temporary file
+}

@@ -116,3 +116,29 @@ bool PutBackBefore(const char *logPath, const char *path) {
     OpenNoteOf(logPath);
     return DoneBefore(ACTION_PUT_BACK, path);
 }
+
+// Copies standard input into the file at hostPath (a path of this system's own).
+static bool CopyStandardInput(const char *hostPath, std::string &error) {
+    FILE *file = fopen(hostPath, "wb");
+    if (!file) return error = "the temporary copy of standard input cannot be made", false;
+    char block[4096];
+    bool whole = true;
+    for (size_t got; (got = fread(block, 1, sizeof block, stdin)) > 0;)
+        whole = whole && fwrite(block, 1, got, file) == got;  // a short write is a failure
+    whole = fclose(file) == 0 && whole && !ferror(stdin);
+    if (!whole) error = "standard input could not be copied whole";
+    return whole;
+}
+
+bool StoreStandardInput(std::string &path, std::string &error) {
+    char folder[MAX_PATH];
+    DWORD n = GetTempPathA(sizeof folder, folder);
+    if (n == 0 || n >= sizeof folder) return error = "no temporary folder", false;
+    path = std::string(folder) + "kuninst-log-" + std::to_string(GetCurrentProcessId()) + ".log";
+    _setmode(_fileno(stdin), _O_BINARY);  // the log's CR LF as they are
+    return CopyStandardInput(path.c_str(), error);
+}
+
+void DropStoredInput(const std::string &path) {
+    remove(path.c_str());  // the tool's own copy; a miss leaves a stray temporary file
+}
