@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "time_scale.h"
+
 namespace helpers {
 
 // The full path of a file beside the test program.
@@ -58,7 +60,7 @@ class HelperProcess {
         HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, name.c_str());
         ResumeThread(process_.hThread);
         HANDLE both[2] = {ready, process_.hProcess};
-        DWORD wait = ready ? WaitForMultipleObjects(2, both, FALSE, 20000) : WAIT_FAILED;
+        DWORD wait = ready ? WaitForMultipleObjects(2, both, FALSE, Scaled(20000)) : WAIT_FAILED;
         if (ready) CloseHandle(ready);
         return wait == WAIT_OBJECT_0;
     }
@@ -67,9 +69,9 @@ class HelperProcess {
     void Stop() {
         if (!process_.hProcess) return;
         PostThreadMessageA(process_.dwThreadId, WM_QUIT, 0, 0);
-        if (WaitForSingleObject(process_.hProcess, 10000) != WAIT_OBJECT_0) {
+        if (WaitForSingleObject(process_.hProcess, Scaled(10000)) != WAIT_OBJECT_0) {
             TerminateProcess(process_.hProcess, 1);
-            WaitForSingleObject(process_.hProcess, 10000);
+            WaitForSingleObject(process_.hProcess, Scaled(10000));
         }
         CloseHandle(process_.hProcess);
         CloseHandle(process_.hThread);
@@ -80,7 +82,7 @@ class HelperProcess {
     void End() {
         if (!process_.hProcess) return;
         TerminateProcess(process_.hProcess, 0);
-        WaitForSingleObject(process_.hProcess, 10000);
+        WaitForSingleObject(process_.hProcess, Scaled(10000));
         CloseHandle(process_.hProcess);
         CloseHandle(process_.hThread);
         process_ = PROCESS_INFORMATION{};
@@ -88,7 +90,7 @@ class HelperProcess {
 
     // Waits for the helper to end by itself; true when it did within milliseconds.
     bool WaitForExit(DWORD milliseconds) {
-        return process_.hProcess && WaitForSingleObject(process_.hProcess, milliseconds) == WAIT_OBJECT_0;
+        return process_.hProcess && WaitForSingleObject(process_.hProcess, Scaled(milliseconds)) == WAIT_OBJECT_0;
     }
 
     DWORD Id() const { return process_.dwProcessId; }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/files.h"
+#include "time_scale.h"
 #include "uninstall/restore.h"
 #include "base/paths.h"
 #include "engine/replace.h"
@@ -54,7 +55,7 @@ DWORD SimulateRestart() {
     PROCESS_INFORMATION process{};
     if (!CreateProcessA(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, windows.c_str(), &startup, &process))
         return GetLastError();
-    DWORD wait = WaitForSingleObject(process.hProcess, 30000);
+    DWORD wait = WaitForSingleObject(process.hProcess, Scaled(30000));
     CloseHandle(process.hProcess);
     CloseHandle(process.hThread);
     return wait;

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "time_scale.h"
+
 namespace helpers {
 
 class SystemLock {
@@ -21,7 +23,7 @@ class SystemLock {
         Release();
         mutex_ = CreateMutexA(nullptr, FALSE, ("kutest-lock-" + name).c_str());
         if (!mutex_) return false;
-        DWORD wait = WaitForSingleObject(mutex_, 45000);
+        DWORD wait = WaitForSingleObject(mutex_, Scaled(45000));
         held_ = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
         return held_;
     }

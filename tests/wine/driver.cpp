@@ -3,6 +3,7 @@
 
 #include "product.h"
 #include "watch/show_log.h"
+#include "time_scale.h"
 
 #include <gtest/gtest.h>
 
@@ -366,7 +367,7 @@ bool Process::Start(const std::string &exe, const std::string &tail, const std::
 }
 
 bool Process::WaitExit(DWORD ms, DWORD *exitCode) {
-    if (!process_ || WaitForSingleObject(process_, ms) != WAIT_OBJECT_0) return false;
+    if (!process_ || WaitForSingleObject(process_, Scaled(ms)) != WAIT_OBJECT_0) return false;
     DWORD code = 0;
     GetExitCodeProcess(process_, &code);
     if (exitCode) *exitCode = code;
@@ -374,7 +375,7 @@ bool Process::WaitExit(DWORD ms, DWORD *exitCode) {
 }
 
 bool Process::WaitIdle(DWORD ms) {
-    if (!process_ || WaitForInputIdle(process_, ms) != 0) return false;
+    if (!process_ || WaitForInputIdle(process_, Scaled(ms)) != 0) return false;
     // Idle means the queue is empty; the X server shows the picture a moment later.
     Sleep(100);
     return true;
@@ -390,6 +391,7 @@ std::vector<HWND> TopLevelWindows(DWORD pid) {
 }
 
 bool WaitUntil(const std::function<bool()> &pred, DWORD ms) {
+    ms = Scaled(ms);
     DWORD start = GetTickCount();
     for (;;) {
         if (pred()) return true;

@@ -97,6 +97,7 @@
 #include <vector>
 
 #include "pending_operations.h"
+#include "time_scale.h"
 #include "tree_removal.h"
 
 namespace e2e {

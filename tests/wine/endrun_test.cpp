@@ -57,7 +57,7 @@ public:
     bool HoldUntilParentEnds(DWORD ms) {
         DWORD start = GetTickCount();
         while (WaitForSingleObject(parent_.Handle(), 0) != WAIT_OBJECT_0) {
-            if (GetTickCount() - start >= ms) return false;
+            if (GetTickCount() - start >= Scaled(ms)) return false;
             DWORD message = 0;
             ULONG_PTR key = 0;
             LPOVERLAPPED data = nullptr;

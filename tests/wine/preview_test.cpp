@@ -54,7 +54,7 @@ std::string RunKuninstLog(const std::string &arguments, DWORD *code) {
             out.append(buffer, got);
     };
     DWORD waited = WAIT_TIMEOUT;
-    for (DWORD ms = 0; waited == WAIT_TIMEOUT && ms < 30000; ms += 20) {
+    for (DWORD ms = 0; waited == WAIT_TIMEOUT && ms < Scaled(30000); ms += 20) {
         drain();
         waited = WaitForSingleObject(process.hProcess, 20);
     }

@@ -25,7 +25,7 @@ struct Ended {
 Ended WatchUntilEnd(Process &process, DWORD ms = kWaitMs) {
     Ended end;
     DWORD start = GetTickCount();
-    while (!(end.ended = process.WaitExit(20, &end.code)) && GetTickCount() - start < ms) TopLevelWindows(process.Id());
+    while (!(end.ended = process.WaitExit(20, &end.code)) && GetTickCount() - start < Scaled(ms)) TopLevelWindows(process.Id());
     for (const ShownWindow &window : process.Shown()) end.shown.push_back(window.Describe());
     return end;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs kuninst-log on a multi-section fixture log placed at C:\KULOG\APP\INSTALL.LOG and compares
 # its output with the fixture's expected model. Usage: check.sh TOOL SOURCE_DIR native|wine|wine32
-# (wine32: a 32-bit build, whose system directory under 64-bit Wine is syswow64)
+# (wine32: a 32-bit build, whose system directory is the one its Wine gives a 32-bit program:
+# syswow64 in wow64 mode, system32 in a 32-bit Wine)
 set -euo pipefail
 tool=$1 source=$2 mode=$3
 logs=$source/tests/unit/logs
@@ -13,19 +14,18 @@ if [ "$mode" = native ]; then
     system='C:\WINDOWS\SYSTEM32'
 else
     system='C:\windows\system32'
-    [ "$mode" = wine32 ] && system='C:\windows\syswow64'
 fi
 rm -rf "$drive/KULOG"
 mkdir -p "$drive/KULOG/APP"
 cp "$logs/lookahead.log" "$drive/KULOG/APP/INSTALL.LOG"
 echo x > "$drive/KULOG/APP/A.DLL"
 
-{
+expected_model() {
     printf 'log=C:\\KULOG\\APP\\INSTALL.LOG\n'
     sed "s/%SYS%/$(printf '%s' "$system" | sed 's/\\/\\\\/g')/" "$logs/lookahead.expected"
     printf 'windowCaption=Uninstall Look-ahead\nmessageBox.count=0\nleftOut.count=1\n'
     printf 'leftOut[0].offset=53\nleftOut[0].record=Icon Group\nleftOut[0].reason=the Icon Name line is missing\n'
-} > "$work/expected"
+}
 
 # Runs the tool on a log (the first argument; the rest are the tool's): natively with the folder
 # that stands for the drives, under Wine as it is.
@@ -40,6 +40,13 @@ tool_on() {
 }
 
 tool_on 'C:\KULOG\APP\INSTALL.LOG' > "$work/actual"
+# A 32-bit program's system folder is whichever its Wine gives it; the model must name one of the two.
+if [ "$mode" = wine32 ]; then
+    system=$(sed -n 's/^systemDirectory=//p' "$work/actual")
+    echo "$system" | grep -Eqix 'C:\\windows\\(system32|syswow64)' ||
+        { echo "a 32-bit program's system folder is not C:\windows\system32 or syswow64: $system"; exit 1; }
+fi
+expected_model > "$work/expected"
 diff -u "$work/expected" "$work/actual"
 echo "kuninst-log printed the expected model"
 
