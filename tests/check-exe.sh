@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks the shipped program: a 32-bit (PE32, i386) Windows GUI executable that imports only DLLs
-# every Windows has, at most 160 KB, with the project's version in its version resource, and the
+# every Windows has, at most 176 KB, with the project's version in its version resource, and the
 # application manifests of the three programs of its build (tests/check-manifest.sh).
 # Usage: tests/check-exe.sh [path to KUNINST.EXE]
 set -euo pipefail
@@ -46,8 +46,9 @@ if grep -qE '^[[:space:]]+[0-9a-f]+[[:space:]]+[0-9]+[[:space:]]+AddVectoredExce
     fail "links the threads library (a function-local static initialised at run time?)"
 fi
 
-# Vendors ship the program inside every product: 160 KB at most, the restart program included.
-limit=163840
+# Vendors ship the program inside every product: 176 KB at most, the restart program included
+# (1.0.3 grew from 150 to 171 KB with its manifest, the run's report and the reader's checks).
+limit=180224
 size=$(stat -c %s "$exe")
 [ "$size" -le "$limit" ] || fail "$size bytes, more than $limit: what did the last change pull in? (section sizes: i686-w64-mingw32-objdump -h)"
 
