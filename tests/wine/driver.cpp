@@ -374,6 +374,17 @@ bool Process::WaitExit(DWORD ms, DWORD *exitCode) {
     return true;
 }
 
+Ended WatchUntilEnd(Process &process, DWORD ms) {
+    Ended end;
+    DWORD start = GetTickCount();
+    while (!(end.ended = process.WaitExit(20, &end.code)) && GetTickCount() - start < Scaled(ms))
+        TopLevelWindows(process.Id());
+    for (const ShownWindow &window : process.Shown()) end.shown.push_back(window.Describe());
+    return end;
+}
+
+std::string First(const std::vector<std::string> &shown) { return shown.empty() ? "" : shown.front(); }
+
 bool Process::WaitIdle(DWORD ms) {
     if (!process_ || WaitForInputIdle(process_, Scaled(ms)) != 0) return false;
     // Idle means the queue is empty; the X server shows the picture a moment later.

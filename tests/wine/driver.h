@@ -188,6 +188,25 @@ private:
     std::vector<std::pair<std::string, std::string>> env_;
 };
 
+// How a watched process ended: whether it did within the bound, its exit code, and a description
+// of every top-level window it showed.
+struct Ended {
+    bool ended = false;
+    DWORD code = 99;
+    std::vector<std::string> shown;
+};
+
+// WatchUntilEnd - waits up to ms for process to end. The windows come from the show watch, which
+// misses none however briefly it was shown. The wait still looks at the process's windows every
+// 20 ms: under this Wine, a run that showed windows and ends while no other process enumerates
+// windows dies of an X error (BadWindow on X_UnmapWindow) with exit code 0 instead of its own
+// (seen after the answered complaint of a run with /A, while the watch was being built; four runs
+// of these tests without the poll on the finished watch did not show it again).
+Ended WatchUntilEnd(Process &process, DWORD ms = kWaitMs);
+
+// First - the first of the windows shown, or nothing.
+std::string First(const std::vector<std::string> &shown);
+
 // Windows ------------------------------------------------------------------------------------------
 std::vector<HWND> TopLevelWindows(DWORD pid);
 HWND WaitForWindow(DWORD pid, const char *cls, const char *caption, DWORD ms = kWaitMs,

@@ -20,29 +20,6 @@ namespace {
 constexpr char kTitle[] = "Korvel Outcome Installation";
 constexpr char kCaption[] = "Uninstall Korvel Outcome";
 
-// A run watched until it ends: its exit code and every window it showed on the way.
-struct Ended {
-    bool ended = false;
-    DWORD code = 99;
-    std::vector<std::string> shown;
-};
-
-// The windows come from the show watch, which misses none however briefly it was shown. The wait
-// still looks at the process's windows every 20 ms: under this Wine, a run that showed windows and
-// ends while no other process enumerates windows dies of an X error (BadWindow on X_UnmapWindow)
-// with exit code 0 instead of its own (seen after the answered complaint of a run with /A, while
-// the watch was being built; four runs of these tests without the poll on the finished watch did
-// not show it again).
-Ended WatchUntilEnd(Process &process, DWORD ms = kWaitMs) {
-    Ended end;
-    DWORD start = GetTickCount();
-    while (!(end.ended = process.WaitExit(20, &end.code)) && GetTickCount() - start < Scaled(ms)) TopLevelWindows(process.Id());
-    for (const ShownWindow &window : process.Shown()) end.shown.push_back(window.Describe());
-    return end;
-}
-
-std::string First(const std::vector<std::string> &shown) { return shown.empty() ? "" : shown.front(); }
-
 // The sandbox with the product's folder and its neighbours, and files outside it.
 MachineScope SandboxScope(const Sandbox &box, const std::vector<std::string> &files = {}) {
     MachineScope scope;

@@ -14,24 +14,6 @@ using namespace e2e;
 
 namespace {
 
-// A run watched until it ends or the bound passes: its exit code and every window it showed. The
-// windows are polled meanwhile, as the outcome tests do, so that Wine's X driver stays at ease.
-struct Ended {
-    bool ended = false;
-    DWORD code = 99;
-    std::vector<std::string> shown;
-};
-
-Ended WatchUntilEnd(Process &process, DWORD ms = kWaitMs) {
-    Ended end;
-    DWORD start = GetTickCount();
-    while (!(end.ended = process.WaitExit(20, &end.code)) && GetTickCount() - start < Scaled(ms)) TopLevelWindows(process.Id());
-    for (const ShownWindow &window : process.Shown()) end.shown.push_back(window.Describe());
-    return end;
-}
-
-std::string First(const std::vector<std::string> &shown) { return shown.empty() ? "" : shown.front(); }
-
 // The reports in folder ("KUNINST *.txt").
 std::vector<std::string> ReportsIn(const std::string &folder) {
     std::vector<std::string> found;

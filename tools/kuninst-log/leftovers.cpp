@@ -33,15 +33,7 @@ struct Leftovers {
 Leftovers left;
 
 void Add(const char *kind, const char *what, const std::string &item, const std::string &why) {
-    ReportEntry entry;
-    entry.kind = kind;
-    entry.action = what;
-    entry.item = item;
-    entry.why = why;
-    entry.text = std::string(what) + ": ";
-    AppendEscaped(entry.text, item);
-    if (!why.empty()) entry.text += " (" + why + ")";
-    report.entries.push_back(entry);
+    AddItemEntry(kind, -1, what, item, why);
 }
 
 // One line per item still there: its kind and what it is.

@@ -305,6 +305,18 @@ static bool TakeSettings(int &argc, char **argv, std::string &error) {
     return true;
 }
 
+bool CopyStandardInput(const char *hostPath, std::string &error) {
+    FILE *file = fopen(hostPath, "wb");
+    if (!file) return error = "the temporary copy of standard input cannot be made", false;
+    char block[4096];
+    bool whole = true;
+    for (size_t got; (got = fread(block, 1, sizeof block, stdin)) > 0;)
+        whole = whole && fwrite(block, 1, got, file) == got;  // a short write is a failure
+    whole = fclose(file) == 0 && whole && !ferror(stdin);
+    if (!whole) error = "standard input could not be copied whole";
+    return whole;
+}
+
 int main(int argc, char **argv) {
     PrepareOutput();
     if (argc == 2 && strcmp(argv[1], "--version") == 0) {

@@ -41,16 +41,8 @@ void Heading(int number, const char *what) {
 // One line per record: what happens to it ("remove file"), the item, and why when it is kept.
 // Item texts are escaped as the model's values are, so that each stays on its line.
 void Line(const char *what, const std::string &item, const std::string &why = std::string()) {
-    ReportEntry entry;
-    entry.kind = strcmp(what, "keep") == 0 || strcmp(what, "skip") == 0 ? what : "do";
-    entry.phase = preview.phase;
-    entry.action = what;
-    entry.item = item;
-    entry.why = why;
-    entry.text = std::string(what) + ": ";
-    AppendEscaped(entry.text, item);
-    if (!why.empty()) entry.text += " (" + why + ")";
-    report.entries.push_back(entry);
+    const char *kind = strcmp(what, "keep") == 0 || strcmp(what, "skip") == 0 ? what : "do";
+    AddItemEntry(kind, preview.phase, what, item, why);
 }
 
 bool Current(InstallIndex index) { return IsCurrent(index, preview.rules.threshold); }

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "log/dump.h"
+
 Report report;
 
 std::vector<int32_t> LineStarts(const std::string &text) {
@@ -81,4 +83,17 @@ void AppendReportJson(std::string &out, const char *command, const char *logName
         AppendEntry(out, report.entries[i], lineStarts);
     }
     out += "\n]}\n";
+}
+
+void AddItemEntry(const char *kind, int32_t phase, const char *what, const std::string &item, const std::string &why) {
+    ReportEntry entry;
+    entry.kind = kind;
+    entry.phase = phase;
+    entry.action = what;
+    entry.item = item;
+    entry.why = why;
+    entry.text = std::string(what) + ": ";
+    AppendEscaped(entry.text, item);
+    if (!why.empty()) entry.text += " (" + why + ")";
+    report.entries.push_back(entry);
 }

@@ -24,6 +24,10 @@ struct Report {
 // The report of this run; the commands add to it, main prints it.
 extern Report report;
 
+// AddItemEntry - adds an entry about an item: "what: item (why)", the item escaped as the model's
+// values are, so that each stays on its line; phase is the preview's, -1 elsewhere.
+void AddItemEntry(const char *kind, int32_t phase, const char *what, const std::string &item, const std::string &why);
+
 // The position of a byte offset in a log as an editor counts it: lines end at CR LF, LF or CR;
 // line and column from 1.
 struct LogPosition {

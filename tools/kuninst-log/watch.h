@@ -54,6 +54,11 @@ bool ServiceCommandLine(const char *name, std::string &commandLine);
 // command line); never natively, and never where no shell answers Program Manager's requests.
 bool IconExists(const IconItem &icon);
 
+// CopyStandardInput - copies standard input, byte for byte, into the file at hostPath (a path of
+// the system the tool runs on); false with a reason when it cannot be copied whole. Both builds'
+// StoreStandardInput use it.
+bool CopyStandardInput(const char *hostPath, std::string &error);
+
 // StoreStandardInput - copies standard input, byte for byte, into a file of the tool's own in the
 // temporary folder (natively C:\WINDOWS\TEMP\ under the root, made when missing), since the
 // reader reads a log by its path; path receives the file's Windows path. False with a reason.

@@ -69,19 +69,6 @@ bool ServiceCommandLine(const char *, std::string &) { return false; }
 
 bool IconExists(const IconItem &) { return false; }
 
-// Copies standard input into the file at hostPath (a path of this system's own).
-static bool CopyStandardInput(const char *hostPath, std::string &error) {
-    FILE *file = fopen(hostPath, "wb");
-    if (!file) return error = "the temporary copy of standard input cannot be made", false;
-    char block[4096];
-    bool whole = true;
-    for (size_t got; (got = fread(block, 1, sizeof block, stdin)) > 0;)
-        whole = whole && fwrite(block, 1, got, file) == got;  // a short write is a failure
-    whole = fclose(file) == 0 && whole && !ferror(stdin);
-    if (!whole) error = "standard input could not be copied whole";
-    return whole;
-}
-
 static std::string StoredInputHostPath(const std::string &path) {
     char hostPath[4096];
     return HostMapPath(path.c_str(), hostPath, sizeof hostPath) ? hostPath : "";

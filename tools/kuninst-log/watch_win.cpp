@@ -117,19 +117,6 @@ bool PutBackBefore(const char *logPath, const char *path) {
     return DoneBefore(ACTION_PUT_BACK, path);
 }
 
-// Copies standard input into the file at hostPath (a path of this system's own).
-static bool CopyStandardInput(const char *hostPath, std::string &error) {
-    FILE *file = fopen(hostPath, "wb");
-    if (!file) return error = "the temporary copy of standard input cannot be made", false;
-    char block[4096];
-    bool whole = true;
-    for (size_t got; (got = fread(block, 1, sizeof block, stdin)) > 0;)
-        whole = whole && fwrite(block, 1, got, file) == got;  // a short write is a failure
-    whole = fclose(file) == 0 && whole && !ferror(stdin);
-    if (!whole) error = "standard input could not be copied whole";
-    return whole;
-}
-
 bool StoreStandardInput(std::string &path, std::string &error) {
     char folder[MAX_PATH];
     DWORD n = GetTempPathA(sizeof folder, folder);
