@@ -30,7 +30,7 @@ struct SharedPlace {
     bool withChildren;
 };
 // Room for every place SharedPlaces can find (checked where it finds them), with the profiles root.
-enum : int32_t { SHARED_PLACE_CAPACITY = 128 };
+enum : int32_t { SHARED_PLACE_CAPACITY = 160 };
 struct SharedPlaceList {
     SharedPlace places[SHARED_PLACE_CAPACITY];
     int32_t count;

@@ -168,10 +168,28 @@ constexpr const char *kWindowsSubfolders[] = {
     "TEMP", "inf", "help", "fonts", "winsxs", "system32\\drivers", "syswow64", "Sysnative", "Sysnative\\drivers",
 };
 
+// Folders every program shares that the environment names: a 32-bit program on 64-bit Windows is
+// shown the x86 Program Files and Common Files by the shell and by its view of the registry (Wine
+// names the 64-bit ones nowhere else), and learns of the 64-bit ones only here.
+constexpr const char *kFolderVariables[] = {
+    "ProgramW6432", "CommonProgramW6432", "ProgramFiles", "ProgramFiles(x86)", "CommonProgramFiles",
+    "CommonProgramFiles(x86)", "ProgramData", "ALLUSERSPROFILE", "PUBLIC", "SystemRoot", "windir",
+};
+
+void AddEnvironmentFolders() {
+    for (const char *name : kFolderVariables) {
+        char path[MAX_PATH];
+        DWORD n = GetEnvironmentVariableA(name, path, sizeof path);
+        if (n && n < sizeof path) AddFolder(path, false);
+    }
+}
+
 // The most places SharedPlaces can find: each source from the shell and from the registry, the
+// environment's,
 // profiles root, the temporary folder, the Windows and system folders and the Windows folder's own,
 // the profile's own and the profiles root's.
 constexpr size_t kMostPlaces = 2 * (sizeof kFolderSources / sizeof kFolderSources[0]) + 1 + 3 +
+                               sizeof kFolderVariables / sizeof kFolderVariables[0] +
                                sizeof kWindowsSubfolders / sizeof kWindowsSubfolders[0] +
                                sizeof kProfileSubfolders / sizeof kProfileSubfolders[0] +
                                sizeof kProfilesRootSubfolders / sizeof kProfilesRootSubfolders[0];
@@ -331,6 +349,7 @@ const SharedPlaceList &SharedPlaces() {
         AddFromRegistry(source);
     }
     AddSystemFolders();
+    AddEnvironmentFolders();
     known.identities.count = 0;
     known.identities.overflowed = false;
     for (int32_t i = 0; i < known.list.count; i++) AddIdentities(i);

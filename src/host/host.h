@@ -133,6 +133,7 @@ BOOL SetFileAttributesA(LPCSTR path, DWORD attributes);
 UINT GetWindowsDirectoryA(LPSTR buffer, UINT size);  // C:\WINDOWS
 UINT GetSystemDirectoryA(LPSTR buffer, UINT size);   // C:\WINDOWS\SYSTEM
 DWORD GetTempPathA(DWORD size, LPSTR buffer);        // C:\WINDOWS\TEMP\ (with its backslash)
+DWORD GetEnvironmentVariableA(LPCSTR name, LPSTR buffer, DWORD size);  // none: 0
 DWORD GetFullPathNameA(LPCSTR path, DWORD size, LPSTR buffer, LPSTR *namePart);
 
 // A file or folder opened only to ask what it is (host_handles.cpp): OPEN_EXISTING only, through

@@ -147,6 +147,12 @@ UINT GetWindowsDirectoryA(LPSTR buffer, UINT size) { return ReturnText("C:\\WIND
 UINT GetSystemDirectoryA(LPSTR buffer, UINT size) { return ReturnText("C:\\WINDOWS\\SYSTEM32", buffer, size); }
 DWORD GetTempPathA(DWORD size, LPSTR buffer) { return ReturnText("C:\\WINDOWS\\TEMP\\", buffer, size); }
 
+// The stand-in machine's environment names no folder: its folders come from the shell's layout.
+DWORD GetEnvironmentVariableA(LPCSTR, LPSTR buffer, DWORD size) {
+    if (size) buffer[0] = '\0';
+    return 0;
+}
+
 // A full path: a drive path as it is, a rooted one on the current drive, any other in the current
 // directory. The "." and ".." that the system would also resolve are left to the caller.
 DWORD GetFullPathNameA(LPCSTR path, DWORD size, LPSTR buffer, LPSTR *namePart) {

@@ -124,3 +124,29 @@ TEST_F(PlacesWin, ProfilesOwnFoldersAreShared) {
     };
     ExpectGuards(cases, sizeof cases / sizeof cases[0]);
 }
+
+// A 32-bit program on 64-bit Windows is shown the x86 Program Files by the shell and its registry
+// view; the 64-bit Program Files and Common Files it learns of only from the environment
+// (ProgramW6432, CommonProgramW6432). A folder named there is shared; a product's folder in it is not.
+TEST_F(PlacesWin, FoldersTheEnvironmentNamesAreShared) {
+    const std::string wide = "C:\\KuPlacesWide";
+    sandbox::RemoveTree(wide);
+    ASSERT_TRUE(CreateDirectoryA(wide.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryA((wide + "\\Common").c_str(), nullptr));
+    char before[MAX_PATH] = "";
+    char commonBefore[MAX_PATH] = "";
+    bool had = GetEnvironmentVariableA("ProgramW6432", before, sizeof before) != 0;
+    bool commonHad = GetEnvironmentVariableA("CommonProgramW6432", commonBefore, sizeof commonBefore) != 0;
+    ASSERT_TRUE(SetEnvironmentVariableA("ProgramW6432", wide.c_str()));
+    ASSERT_TRUE(SetEnvironmentVariableA("CommonProgramW6432", (wide + "\\Common").c_str()));
+    ForgetSharedPlaces();
+    const Case cases[] = {
+        {"the 64-bit Program Files", wide, GUARD_SHARED},
+        {"the 64-bit Common Files", wide + "\\Common", GUARD_SHARED},
+        {"a product's folder in it", wide + "\\Gizmo", GUARD_NONE},
+    };
+    ExpectGuards(cases, sizeof cases / sizeof cases[0]);
+    SetEnvironmentVariableA("ProgramW6432", had ? before : nullptr);
+    SetEnvironmentVariableA("CommonProgramW6432", commonHad ? commonBefore : nullptr);
+    sandbox::RemoveTree(wide);
+}
