@@ -332,8 +332,7 @@ static bool ReadRecords(LogScan &scan) {
     }
     // An empty line before the end of the file began with a NUL byte: what follows is not read.
     if (!scan.endOfLog) LeaveLineUndone(scan, kReadStopped);
-    DropCreatedValuesThatExisted();
-    PutEarliestOldValuesLast();
+    SettleValueRecords();
     return true;
 }
 

@@ -190,36 +190,55 @@ void ReadRegKeyRecord(LogScan &scan) {
 }
 
 
-// The order of digests for qsort and bsearch (the C library's: no code of their own in the program).
-static int CompareDigests(const void *a, const void *b) {
-    uint32_t x = *static_cast<const uint32_t *>(a), y = *static_cast<const uint32_t *>(b);
-    return x < y ? -1 : x > y;
+namespace {
+// A changed value's record by the digest of its key, value name and root, and its place in the list.
+struct Keyed {
+    uint32_t digest;
+    int32_t position;
+};
+Keyed keyed[ITEM_CAPACITY];  // the digested records of RegEditList, sorted with CompareKeyed
+int32_t keyedCount;
+bool undigested;             // a changed value whose key has no digest: compared in full
+
+// By digest, then by place in the list (for qsort; bsearch with a position of -1 finds a digest).
+int CompareKeyed(const void *a, const void *b) {
+    const Keyed &x = *static_cast<const Keyed *>(a), &y = *static_cast<const Keyed *>(b);
+    if (x.digest != y.digest) return x.digest < y.digest ? -1 : 1;
+    if (x.position < 0 || y.position < 0) return 0;
+    return x.position < y.position ? -1 : x.position > y.position;
+}
+
+// Whether two records, created or changed, are about the same value.
+template <typename A, typename B> bool SameValue(const A &a, const B &b) {
+    return a.root == b.root && EqualsNoCase(a.key, b.key) && EqualsNoCase(a.valueName, b.valueName);
+}
+
+uint32_t ValueDigest(const char *key, const char *valueName, int32_t root) { return KeyDigest({key, valueName}, {root}); }
+
+// Sorts the changed values' records by their value (C library's qsort: no code of its own in the
+// program).
+void KeyChangedValues() {
+    keyedCount = 0;
+    undigested = false;
+    for (int32_t i = 0; i < RegEditList.count; i++) {
+        const RegEditItem &edit = *RegEditList.items[i];
+        if (uint32_t digest = ValueDigest(edit.key, edit.valueName, edit.root)) keyed[keyedCount++] = {digest, i};
+        else undigested = true;
+    }
+    qsort(keyed, static_cast<size_t>(keyedCount), sizeof keyed[0], CompareKeyed);
 }
 
 // A value that any section records with its old value was there before the first installation:
 // a record of another section that takes it for created would have the uninstall delete it, so
 // that record goes. The changed record writes the earliest old value back.
 void DropCreatedValuesThatExisted() {
-    static uint32_t changed[ITEM_CAPACITY];  // digests of the changed values, sorted
-    int32_t digested = 0;
-    bool undigested = false;  // a changed value whose key has no digest: compared in full
-    for (int32_t i = 0; i < RegEditList.count; i++) {
-        const RegEditItem &edit = *RegEditList.items[i];
-        uint32_t digest = KeyDigest({edit.key, edit.valueName}, {edit.root});
-        if (digest) changed[digested++] = digest;
-        else undigested = true;
-    }
-    qsort(changed, static_cast<size_t>(digested), sizeof changed[0], CompareDigests);
     int32_t kept = 0;
     for (int32_t i = 0; i < RegKeyList.count; i++) {
         RegKeyItem *created = RegKeyList.items[i];
-        uint32_t digest = KeyDigest({created->key, created->valueName}, {created->root});
-        bool mayMatch = undigested || !digest ||
-                        bsearch(&digest, changed, static_cast<size_t>(digested), sizeof changed[0], CompareDigests);
-        if (mayMatch && FindItem(RegEditList, [created](const RegEditItem &edit) {
-                return edit.root == created->root && EqualsNoCase(edit.key, created->key) &&
-                       EqualsNoCase(edit.valueName, created->valueName);
-            })) {
+        Keyed wanted = {ValueDigest(created->key, created->valueName, created->root), -1};
+        bool mayMatch = undigested || !wanted.digest ||
+                        bsearch(&wanted, keyed, static_cast<size_t>(keyedCount), sizeof keyed[0], CompareKeyed);
+        if (mayMatch && FindItem(RegEditList, [created](const RegEditItem &edit) { return SameValue(edit, *created); })) {
             free(created);
             continue;
         }
@@ -229,48 +248,24 @@ void DropCreatedValuesThatExisted() {
     readerIndexes.regKeys.count = 0;  // the records moved: none keeps its digest
 }
 
-namespace {
-struct Keyed {
-    uint32_t digest;
-    int32_t position;
-};
-}  // namespace
-
-// By digest, then by place in the list.
-static int CompareKeyed(const void *a, const void *b) {
-    const Keyed &x = *static_cast<const Keyed *>(a), &y = *static_cast<const Keyed *>(b);
-    if (x.digest != y.digest) return x.digest < y.digest ? -1 : 1;
-    return x.position < y.position ? -1 : x.position > y.position;
-}
-
 // A value recorded as changed in several sections under different type codes is one record per
 // type, restored first to last. The record of the earliest section holds the value that was there
 // before the first installation: it goes last, so that a full uninstall ends with that value
-// rather than one an installation wrote. (A rollback acts only on the last section's record.)
+// rather than one an installation wrote. (A rollback acts only on the last section's record.) A key
+// without a digest is rare (names outside plain text): its records keep their order.
 void PutEarliestOldValuesLast() {
-    static Keyed keyed[ITEM_CAPACITY];
-    int32_t count = 0;
-    for (int32_t i = 0; i < RegEditList.count; i++) {
-        const RegEditItem &edit = *RegEditList.items[i];
-        // A key without a digest is rare (names outside plain text): its records keep their order.
-        if (uint32_t digest = KeyDigest({edit.key, edit.valueName}, {edit.root})) keyed[count++] = {digest, i};
-    }
-    qsort(keyed, static_cast<size_t>(count), sizeof keyed[0], CompareKeyed);
-    auto sameValue = [](const RegEditItem &a, const RegEditItem &b) {
-        return a.root == b.root && EqualsNoCase(a.key, b.key) && EqualsNoCase(a.valueName, b.valueName);
-    };
     static int32_t group[ITEM_CAPACITY];
     bool moved = false;
-    for (int32_t start = 0; start < count;) {
+    for (int32_t start = 0; start < keyedCount;) {
         int32_t end = start + 1;
-        while (end < count && keyed[end].digest == keyed[start].digest) end++;
+        while (end < keyedCount && keyed[end].digest == keyed[start].digest) end++;
         // Within one digest, each value's records in their order, reversed among their places.
         for (int32_t i = start; i < end; i++) {
             if (keyed[i].position < 0) continue;
             const RegEditItem &first = *RegEditList.items[keyed[i].position];
             int32_t members = 0;
             for (int32_t j = i; j < end; j++) {
-                if (keyed[j].position < 0 || !sameValue(first, *RegEditList.items[keyed[j].position])) continue;
+                if (keyed[j].position < 0 || !SameValue(first, *RegEditList.items[keyed[j].position])) continue;
                 group[members++] = keyed[j].position;
                 keyed[j].position = -1;
             }
@@ -284,4 +279,11 @@ void PutEarliestOldValuesLast() {
         start = end;
     }
     if (moved) readerIndexes.regEdits.count = 0;  // the records moved: none keeps its digest
+}
+}  // namespace
+
+void SettleValueRecords() {
+    KeyChangedValues();
+    DropCreatedValuesThatExisted();
+    PutEarliestOldValuesLast();
 }

@@ -296,13 +296,10 @@ void ReadIniFileRecord(LogScan &scan);
 // The registry (registry_records.cpp).
 void ReadRegTreeRecord(LogScan &scan);
 void ReadRegKeyRecord(LogScan &scan);
-// DropCreatedValuesThatExisted - after the read, drops every created value that a section records
-// as changed (with its old value): it was there before the first installation.
-void DropCreatedValuesThatExisted();
-// PutEarliestOldValuesLast - after the read, orders the records of one value changed under several
-// type codes so that the earliest section's, which holds the value from before the first
-// installation, is restored last.
-void PutEarliestOldValuesLast();
+// SettleValueRecords - after the read: drops every created value that a section records as changed
+// (with its old value: it was there before the first installation), and orders the records of one
+// value changed under several type codes so that the earliest section's is restored last.
+void SettleValueRecords();
 // Icons, programs to run, services, the database sub-system (program_records.cpp).
 void ReadIconRecord(LogScan &scan);
 void ReadProgramRecord(LogScan &scan);
